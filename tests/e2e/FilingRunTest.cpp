@@ -1598,16 +1598,20 @@ TEST_P(FilingRun, AStopSignalDuringARunLetsItsRowsGoAndSaysWhatItLeft) {
   }
 }
 
-// A notice mail to a server that falls silent, before its greeting or after MAIL FROM, holds a stop
-// no longer than any other work: the run ends within about a second of SIGTERM (the bound guards
-// against a hang; the mail timeouts are 10 s and 60 s), says the send was stopped and what it left
-// queued, and the next run, with the server answering, files every document.
+// A notice mail to a server that holds it up at any step it can be seen at (the greeting, a command,
+// the answer to the message, answers a byte a second) holds a stop no longer than any other work: the
+// run ends within about a second of SIGTERM (the bound guards against a hang; the mail timeouts are
+// 10 s and 60 s), says the send was stopped and what it left queued, and the next run, with the
+// server answering, files every document.
 TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
   const struct {
     const char* phase;
     amb::test::SinkManner manner;
   } phases[] = {{"no greeting", amb::test::SinkManner::NeverGreeting},
-                {"silent after MAIL FROM", amb::test::SinkManner::SilentAfterMail}};
+                {"silent after the greeting", amb::test::SinkManner::SilentAfterGreeting},
+                {"silent after MAIL FROM", amb::test::SinkManner::SilentAfterMail},
+                {"silent after the message", amb::test::SinkManner::SilentAfterMessage},
+                {"a byte a second", amb::test::SinkManner::Dripping}};
   for (const auto& phase : phases) {
     SCOPED_TRACE(phase.phase);
     ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());

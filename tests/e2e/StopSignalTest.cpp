@@ -375,7 +375,7 @@ struct Place {
   std::function<void(StopSignal&)> leftUndone = nullptr;
 };
 
-// The library's mail server: a sink of the test's that falls silent as `manner` says.
+// The library's mail server: a sink of the test's that holds the send up as `manner` says.
 void SilentMailServer(StopSignal& t, amb::test::SinkManner manner) {
   t.sink.emplace(manner);
   EXPECT_EQ(
@@ -470,6 +470,12 @@ const Place kPlaces[] = {
     {"the editor's test message to a server silent after MAIL FROM", 10, 0, SendTheTestMessage,
      "the window \"Ambrellis\u2122 Configuration and Rules Definition", nullptr, nullptr, 0,
      [](StopSignal& t) { SilentMailServer(t, amb::test::SinkManner::SilentAfterMail); }},
+    {"the editor's test message to a server silent after the message", 10, 0, SendTheTestMessage,
+     "the window \"Ambrellis\u2122 Configuration and Rules Definition", nullptr, nullptr, 0,
+     [](StopSignal& t) { SilentMailServer(t, amb::test::SinkManner::SilentAfterMessage); }},
+    {"the editor's test message to a server that answers a byte a second", 10, 0, SendTheTestMessage,
+     "the window \"Ambrellis\u2122 Configuration and Rules Definition", nullptr, nullptr, 0,
+     [](StopSignal& t) { SilentMailServer(t, amb::test::SinkManner::Dripping); }},
     {"the idle window", 10, 0, [](StopSignal&) {}, "nothing was in hand", nullptr, nullptr},
     {"Setup a Library at its question whether to re-create the queue", 10, 5,
      [](StopSignal& t) {

@@ -91,6 +91,20 @@ class ArgChains(code_folders.ReadsEveryCodeFolder, unittest.TestCase):
             ("through a function given for a std::function",
              'QString Label() {\n  return t.arg(x);\n}\nQString Use(const std::function<QString()>& make) {\n'
              '  return make().arg(n);\n}\nvoid g() {\n  Use(Label);\n}\n', [5]),
+            ("through a variable set by a call through its parameter",
+             'void Out(QString& s, const QString& t, int x) {\n  s = t.arg(x);\n}\nQString g() {\n'
+             '  QString s;\n  Out(s, t, x);\n  return s.arg(n);\n}\n', [7]),
+            ("through a variable set by a call through its address",
+             'void Out(QString* s, int x) {\n  *s = t.arg(x);\n}\nQString g() {\n'
+             '  QString s;\n  Out(&s, x);\n  return s.arg(n);\n}\n', [7]),
+            ("on a list's first element",
+             'QString f() {\n  QStringList list;\n  list << t.arg(x);\n  return list.first().arg(n);\n}\n', [4]),
+            ("on a list's element by index",
+             'QString f() {\n  QStringList list{u"a"_s};\n  list.append(t.arg(x));\n  return list[1].arg(n);\n}\n',
+             [4]),
+            ("on a list's element made with the list",
+             'QString f() {\n  const QStringList list = {t.arg(x), u"b"_s};\n  return list.at(0).trimmed().arg(n);\n}\n',
+             [3]),
             ("on a member set in another function",
              'void Row::f() {\n  text_ = t.arg(name);\n}\nQString Row::g() const {\n  return text_.arg(n);\n}\n',
              [5]),
@@ -136,6 +150,19 @@ class ArgChains(code_folders.ReadsEveryCodeFolder, unittest.TestCase):
              '  Use([&] { return u"%1"_s; });\n}\n'),
             ("a lambda without arg called where it is made",
              'QString f() {\n  return [&] { return u"%1"_s; }().arg(n);\n}\n'),
+            ("a variable given to a call that sets it without arg",
+             'void Out(QString& s, const QString& t) {\n  s = t;\n}\nQString g() {\n'
+             '  QString s;\n  Out(s, t);\n  return s.arg(n);\n}\n'),
+            ("a variable given to a call by value",
+             'void Show(QString s, int x) {\n  s = t.arg(x);\n}\nQString g() {\n'
+             '  QString s = u"%1"_s;\n  Show(s, x);\n  return s.arg(n);\n}\n'),
+            ("a variable set anew after a call set it",
+             'void Out(QString& s, int x) {\n  s = t.arg(x);\n}\nQString g() {\n'
+             '  QString s;\n  Out(s, x);\n  s = u"%1"_s;\n  return s.arg(n);\n}\n'),
+            ("a list given no arg's result",
+             'QString f() {\n  QStringList list;\n  list << u"%1"_s;\n  return list.first().arg(n);\n}\n'),
+            ("a list of another function",
+             'void f() {\n  QStringList list;\n  list << t.arg(x);\n}\nQString g() {\n  return list.first().arg(n);\n}\n'),
             ("a member set without arg",
              'void f(Row& row) {\n  row.Text = QStringLiteral("%1");\n}\nQString g(const Row& row) {\n'
              '  return row.Text.arg(n);\n}\n'),

@@ -57,9 +57,27 @@ class LineReader {
   QByteArray buffer_;
 };
 
-void Reply(int fd, const QByteArray& text) {
-  const QByteArray line = text + "\r\n";
-  ::send(fd, line.constData(), static_cast<size_t>(line.size()), MSG_NOSIGNAL);
+// What came after DATA up to the lone ".", dot-stuffing undone; nothing when the client went away.
+std::optional<QByteArray> ReadData(LineReader& reader) {
+  QByteArray data;
+  while (auto line = reader.Next()) {
+    if (*line == ".") return data;
+    data += (line->startsWith("..") ? line->mid(1) : *line) + "\r\n";
+  }
+  return std::nullopt;
+}
+
+// A listener whose queue of connections holds one of its own and takes no more: the system leaves a
+// client's connection unanswered.
+int FillQueue(int listener, int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  ::listen(listener, 0);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  return fd;
 }
 
 QString AngleAddress(const QByteArray& argument) {
@@ -89,12 +107,19 @@ QString SinkMessage::Body() const {
 
 SmtpSink::SmtpSink(SinkManner manner) : manner_(manner) {
   listener_ = ListenOnFreePort(&port_);
-  if (listener_ >= 0) thread_ = std::thread([this] { Serve(); });
+  if (listener_ < 0) return;
+  if (manner_ == SinkManner::NeverAccepting) {
+    filler_ = FillQueue(listener_, port_);
+    silent_ = true;
+    return;
+  }
+  thread_ = std::thread([this] { Serve(); });
 }
 
 SmtpSink::~SmtpSink() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
+  if (filler_ >= 0) ::close(filler_);
   if (listener_ >= 0) ::close(listener_);
 }
 
@@ -141,6 +166,27 @@ void SmtpSink::KeepSilent(int client) {
   }
 }
 
+// A dripping sink sends each answer a byte a second, as long as the sink lasts.
+void SmtpSink::Reply(int client, const QByteArray& text) {
+  const QByteArray line = text + "\r\n";
+  if (manner_ != SinkManner::Dripping) {
+    ::send(client, line.constData(), static_cast<size_t>(line.size()), MSG_NOSIGNAL);
+    return;
+  }
+  silent_ = true;
+  for (char byte : line) {
+    if (::send(client, &byte, 1, MSG_NOSIGNAL) != 1) return;
+    for (int tick = 0; tick < 20 && !stop_; ++tick)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (stop_) return;
+  }
+}
+
+void SmtpSink::Keep(const SinkMessage& message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  messages_.push_back(message);
+}
+
 void SmtpSink::Converse(int client) {
   const int connection = ++connections_;
   if (manner_ == SinkManner::Closing) return;
@@ -148,6 +194,7 @@ void SmtpSink::Converse(int client) {
     return KeepSilent(client);
   LineReader reader(client);
   Reply(client, "220 sink ESMTP ready");
+  if (manner_ == SinkManner::SilentAfterGreeting) return KeepSilent(client);
   SinkMessage message;
   while (auto line = reader.Next()) {
     const QByteArray verb = line->left(4).toUpper();
@@ -169,16 +216,11 @@ void SmtpSink::Converse(int client) {
       Reply(client, "250 OK");
     } else if (verb == "DATA") {
       Reply(client, "354 End data with <CR><LF>.<CR><LF>");
-      QByteArray data;
-      while (auto dataLine = reader.Next()) {
-        if (*dataLine == ".") break;
-        data += (dataLine->startsWith("..") ? dataLine->mid(1) : *dataLine) + "\r\n";
-      }
-      message.Data = data;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(message);
-      }
+      const auto data = ReadData(reader);
+      if (!data) return;
+      message.Data = *data;
+      Keep(message);
+      if (manner_ == SinkManner::SilentAfterMessage) return KeepSilent(client);
       Reply(client, "250 OK queued");
     } else if (verb == "RSET") {
       message = SinkMessage{};

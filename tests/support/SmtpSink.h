@@ -1,8 +1,9 @@
 #pragma once
 // A small SMTP server for tests: listens on a free local port in a thread of its own and records
 // the envelope and the data of every message it accepts. It can refuse every message instead, or
-// fall silent: never greet, or say nothing more after MAIL FROM, until the client goes away; or close
-// every connection at once.
+// hold the client up at any step: never take the connection, never greet, say nothing more after the
+// greeting, after MAIL FROM or after the message, until the client goes away; or answer a byte a
+// second; or close every connection at once.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -24,11 +25,15 @@ struct SinkMessage {
 // How the sink answers a client.
 enum class SinkManner {
   Accepting,
-  Refusing,         // greets, then answers every MAIL FROM with 554
-  NeverGreeting,    // takes the connection and says nothing
-  SilentAfterMail,  // greets and answers EHLO, then says nothing from MAIL FROM on
-  SilentOnce,       // takes the first connection and says nothing; accepts every later one
-  Closing,          // closes every connection as soon as it has taken it
+  Refusing,             // greets, then answers every MAIL FROM with 554
+  NeverAccepting,       // listens, but its queue of connections is full: a connection never completes
+  NeverGreeting,        // takes the connection and says nothing
+  SilentAfterGreeting,  // greets, then says nothing
+  SilentAfterMail,      // greets and answers EHLO, then says nothing from MAIL FROM on
+  SilentAfterMessage,   // takes the message after DATA, then says nothing
+  Dripping,             // answers as an accepting one, a byte a second
+  SilentOnce,           // takes the first connection and says nothing; accepts every later one
+  Closing,              // closes every connection as soon as it has taken it
 };
 
 class SmtpSink {
@@ -42,8 +47,9 @@ class SmtpSink {
   QString Server() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
   std::vector<SinkMessage> Messages() const;
   int Connections() const { return connections_; }
-  // Until a silent sink has fallen silent to a client (for a never-greeting one: taken its
-  // connection); false after `milliseconds`.
+  // Until a sink that holds clients up holds one (a never-accepting one: at once; a never-greeting
+  // one: once it took the connection; a dripping one: once it began an answer); false after
+  // `milliseconds`.
   bool WaitUntilSilent(int milliseconds) const;
 
   // A local port that nothing listens on: a connection there is refused.
@@ -53,10 +59,13 @@ class SmtpSink {
   void Serve();
   void Converse(int client);
   void KeepSilent(int client);
+  void Reply(int client, const QByteArray& text);
+  void Keep(const SinkMessage& message);
 
   SinkManner manner_;
   int listener_ = -1;
   int port_ = 0;
+  int filler_ = -1;  // a never-accepting sink's own connection, which fills its queue
   std::atomic<bool> stop_{false};
   std::atomic<bool> silent_{false};
   std::atomic<int> connections_{0};

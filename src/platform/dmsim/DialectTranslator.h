@@ -41,6 +41,7 @@
 // operators of the other dialect, and functions of SQLite alone, fail; so does everything the
 // simulator does not know (outer-join operators, UPDATE ... FROM with an outer join to its own
 // table, batches of several statements).
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,8 @@ struct DialectContext {
   QString VersionText;  // the text of @@VERSION
   // The column names (upper case) that are text in every table of the library that has them.
   std::shared_ptr<const QSet<QString>> TextColumns;
+  // Of those, the ones of a variable length (upper case) with the same declared length in every table.
+  std::shared_ptr<const QHash<QString, int>> TextLengths;
 };
 
 struct TranslatedStatement {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -712,9 +713,21 @@ void LibraryDatabase::SchemaChanged() {
   LearnColumnTypes();
 }
 
+namespace {
+
+// The declared length of a variable-length text type ("VARCHAR(20)", "NVARCHAR2(64)"); 0 for any other.
+int VariableTextLength(const QString& upperType) {
+  static const QRegularExpression shape(QStringLiteral("^N?VARCHAR2?\\s*\\(\\s*(\\d+)"));
+  const QRegularExpressionMatch found = shape.match(upperType);
+  return found.hasMatch() ? found.captured(1).toInt() : 0;
+}
+
+}  // namespace
+
 void LibraryDatabase::LearnColumnTypes() {
   QSet<QString> text;
   QSet<QString> other;
+  QHash<QString, int> lengths;  // -1 where two tables declare two lengths
   const RawResult tables =
       Run(QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = 'table'").arg(config_.Owner));
   for (const auto& table : tables.Rows) {
@@ -722,12 +735,21 @@ void LibraryDatabase::LearnColumnTypes() {
         Run(QStringLiteral("PRAGMA \"%1\".table_info(\"%2\")").arg(config_.Owner, table.at(0).toString()));
     for (const auto& column : columns.Rows) {
       const QString type = column.at(2).toString().toUpper();
+      const QString name = column.at(1).toString().toUpper();
       const bool isText = type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")) ||
                           type.contains(QLatin1String("CLOB"));
-      (isText ? text : other).insert(column.at(1).toString().toUpper());
+      (isText ? text : other).insert(name);
+      const int length = VariableTextLength(type);
+      if (!lengths.contains(name)) lengths.insert(name, length);
+      if (lengths.value(name) != length) lengths.insert(name, -1);
     }
   }
-  dialect_.TextColumns = std::make_shared<const QSet<QString>>(text - other);
+  const QSet<QString> textOnly = text - other;
+  QHash<QString, int> textLengths;
+  for (auto it = lengths.cbegin(); it != lengths.cend(); ++it)
+    if (it.value() > 0 && textOnly.contains(it.key())) textLengths.insert(it.key(), it.value());
+  dialect_.TextColumns = std::make_shared<const QSet<QString>>(textOnly);
+  dialect_.TextLengths = std::make_shared<const QHash<QString, int>>(textLengths);
 }
 
 bool LibraryDatabase::Exec(const QString& sql, QString* error, PreparedSlot* slot) {

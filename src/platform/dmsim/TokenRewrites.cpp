@@ -55,7 +55,7 @@ const QSet<QString>& OracleOnlyFunctions() {
       QStringLiteral("TO_DATE"),  QStringLiteral("TO_CHAR"),    QStringLiteral("TO_NUMBER"),
       QStringLiteral("TRUNC"),    QStringLiteral("ADD_MONTHS"), QStringLiteral("MONTHS_BETWEEN"),
       QStringLiteral("LAST_DAY"), QStringLiteral("LPAD"),       QStringLiteral("RPAD"),
-      QStringLiteral("INITCAP"),  QStringLiteral("CHR")};
+      QStringLiteral("INITCAP"),  QStringLiteral("CHR"),        QStringLiteral("TRIM")};
   return names;
 }
 
@@ -249,12 +249,28 @@ Outcome RewriteTrimFrom(TokenEditor& ed, int p, bool* rewritten) {
   return std::nullopt;
 }
 
-// The server's ISNULL(a, b): b where a is NULL, as COALESCE of the two gives it.
-Outcome RewriteIsNull(TokenEditor& ed, int p) {
+bool IsSimpleReference(const TokenEditor& ed, int a, int b);
+
+// The declared length of the text column that [a, b] names, alone; 0 when it names none.
+int ColumnTextLength(const TokenEditor& ed, int a, int b, const DialectContext& context) {
+  if (!context.TextLengths || !IsSimpleReference(ed, a, b)) return 0;
+  return context.TextLengths->value(ed.At(b).NameText().toUpper(), 0);
+}
+
+// The server's ISNULL(a, b): b where a is NULL, as COALESCE of the two gives it, but in a's type: where
+// a is a text column of a declared length, b is cut to that length. (A NULL literal has no type of its
+// own: b keeps its own.)
+Outcome RewriteIsNull(TokenEditor& ed, int p, const DialectContext& context) {
   const int close = ed.Match(p + 1);
-  if (close < 0 || SplitAtCommas(ed, p + 2, close - 1, ed.Depth(p + 1) + 1).size() != 2)
+  const auto arguments = close < 0 ? std::vector<std::pair<int, int>>()
+                                   : SplitAtCommas(ed, p + 2, close - 1, ed.Depth(p + 1) + 1);
+  if (arguments.size() != 2)
     return SyntaxError(QStringLiteral("The isnull function requires 2 argument(s)."));
   ed.Replace(p, QStringLiteral("COALESCE"));
+  const auto [checked, checkedEnd] = arguments[0];
+  const auto [replacement, replacementEnd] = arguments[1];
+  if (const int length = ColumnTextLength(ed, checked, checkedEnd, context); length > 0)
+    ed.Wrap(replacement, replacementEnd, QStringLiteral("dmsim_left("), QStringLiteral(", %1)").arg(length));
   return std::nullopt;
 }
 
@@ -276,7 +292,7 @@ Outcome RewriteCall(TokenEditor& ed, int p, const DialectContext& context) {
     if (auto failure = RewriteTrimFrom(ed, p, &rewritten)) return failure;
     if (rewritten) return std::nullopt;
   }
-  if (!oracle && w == QLatin1String("ISNULL")) return RewriteIsNull(ed, p);
+  if (!oracle && w == QLatin1String("ISNULL")) return RewriteIsNull(ed, p, context);
   if (w == QLatin1String("REPLACE") || (oracle && OracleTrims().contains(w)))
     ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
   if (!oracle && w == QLatin1String("CONVERT")) return RewriteConvert(ed, p);
@@ -490,8 +506,12 @@ Outcome RewriteTokens(TokenEditor& ed, int from, int to, const DialectContext& c
         const bool prefixed = t.Text.startsWith(u'N') || t.Text.startsWith(u'n');
         if (oracle) {
           // Oracle keeps no empty text, national or not.
-          if (t.StringValue().isEmpty())
+          const QString value = t.StringValue();
+          const int padded = BlankPaddedLength(ed, p);
+          if (value.isEmpty())
             ed.Replace(p, QStringLiteral("NULL"));
+          else if (padded > value.size())
+            ed.Replace(p, SqlQuote(value + QString(padded - value.size(), u' ')));
           else if (prefixed)
             ed.Replace(p, t.Text.mid(1));
           break;

@@ -1,5 +1,6 @@
 #pragma once
 // The steps of the dialect translation, shared by the statement kinds (internal to the simulator).
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -37,6 +38,10 @@ struct SelectItem {
 // Whether a string literal after `previous` (nullptr: at the start) is a value, so it takes the
 // comparison collation; after anything else (a name, a number, a bracket) it is a column alias.
 bool StringIsValueAfter(const Token* previous);
+
+// For a text literal at p compared with another text literal, the length both take in Oracle's
+// blank-padded comparison (the longer one's); -1 for any other literal.
+int BlankPaddedLength(const TokenEditor& ed, int p);
 
 // Splits positions [from, to] at commas of the given depth.
 std::vector<std::pair<int, int>> SplitAtCommas(const TokenEditor& ed, int from, int to, int depth);

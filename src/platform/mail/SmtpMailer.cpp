@@ -1,7 +1,8 @@
 #include "platform/mail/SmtpMailer.h"
 
+#include "platform/mail/SmtpExchange.h"
+
 #include <curl/curl.h>
-#include <sys/socket.h>
 
 #include <QLocale>
 #include <QUuid>
@@ -13,8 +14,6 @@ namespace amb::mail {
 namespace {
 
 const QString kSource = QStringLiteral("SmtpMailer");
-// How long a wait for the server lasts before the stop check is asked again.
-constexpr int kStopLookMs = 100;
 
 struct UploadCursor {
   QByteArray Data;
@@ -90,43 +89,12 @@ MailOutcome Stopped() {
   return outcome;
 }
 
-// Notes the connection's socket, for a stop to cut it.
-int NoteSocket(void* socket, curl_socket_t fd, curlsocktype) {
-  *static_cast<curl_socket_t*>(socket) = fd;
-  return CURL_SOCKOPT_OK;
-}
-
-// The exchange, run a step at a time: the client's own wait would hold a stop until the server
-// answered or its timeout came.
-CURLcode Perform(CURL* curl, const std::function<bool()>& stopRequested, bool* stopped) {
-  CURLM* multi = curl_multi_init();
-  if (!multi) return CURLE_OUT_OF_MEMORY;
-  curl_socket_t socket = CURL_SOCKET_BAD;
-  curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, NoteSocket);
-  curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &socket);
-  curl_multi_add_handle(multi, curl);
-  CURLcode result = CURLE_FAILED_INIT;
-  for (;;) {
-    if (stopRequested && stopRequested()) {
-      *stopped = true;
-      // The client says goodbye to a server it leaves and waits for the answer, which a silent
-      // server never gives: the connection is cut first.
-      if (socket != CURL_SOCKET_BAD) ::shutdown(socket, SHUT_RDWR);
-      break;
-    }
-    int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-    if (running == 0) {
-      int left = 0;
-      while (const CURLMsg* message = curl_multi_info_read(multi, &left))
-        if (message->msg == CURLMSG_DONE) result = message->data.result;
-      break;
-    }
-    if (curl_multi_poll(multi, nullptr, 0, kStopLookMs, nullptr) != CURLM_OK) break;
-  }
-  curl_multi_remove_handle(multi, curl);
-  curl_multi_cleanup(multi);
-  return result;
+// The limit came while the client itself was still waiting: said as the client says its own.
+MailOutcome TimedOut(int limitSeconds) {
+  MailOutcome outcome = Failure(CURLE_OPERATION_TIMEDOUT,
+                                QStringLiteral("The exchange timed out after %1 seconds").arg(limitSeconds));
+  outcome.TimedOut = true;
+  return outcome;
 }
 
 }  // namespace
@@ -201,20 +169,22 @@ MailOutcome SmtpMailer::Send(const MailMessage& message) {
   curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(ConnectTimeoutSeconds));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(TransferTimeoutSeconds));
+  // The client's own wait for one answer would outlast the whole exchange's limit.
+  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(TransferTimeoutSeconds));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-  bool stopped = false;
-  const CURLcode code = Perform(curl, StopRequested, &stopped);
+  const ExchangeEnd end = RunExchange(curl, TransferTimeoutSeconds, StopRequested);
   curl_slist_free_all(recipients);
   curl_easy_cleanup(curl);
 
-  if (stopped) return Stopped();
-  if (code == CURLE_OK) return MailOutcome{true, 0, QString(), QString()};
+  if (end.Stopped) return Stopped();
+  if (end.Code == CURLE_OK) return MailOutcome{true, 0, QString(), QString()};
+  if (end.TimedOut && end.Code != CURLE_OPERATION_TIMEDOUT) return TimedOut(TransferTimeoutSeconds);
   const QString detail = QString::fromUtf8(errorText).trimmed();
   MailOutcome outcome =
-      Failure(code, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail);
-  outcome.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
+      Failure(end.Code, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(end.Code)) : detail);
+  outcome.TimedOut = end.TimedOut;
   return outcome;
 }
 

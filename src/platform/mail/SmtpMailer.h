@@ -18,8 +18,9 @@ class SmtpMailer : public Mailer {
   // exchange, in seconds.
   int ConnectTimeoutSeconds = 10;
   int TransferTimeoutSeconds = 60;
-  // Asked between waits for the server: true ends the send at once, as stopped. The program's stop
-  // signals answer it; none means a send always runs to its end or its timeout.
+  // Asked about ten times a second, from a thread of its own, while the send runs: true ends the send
+  // at once, as stopped. The program's stop signals answer it; none means a send always runs to its
+  // end or its timeout.
   std::function<bool()> StopRequested;
 };
 

@@ -1379,6 +1379,53 @@ const std::vector<StatementCase>& Cases() {
        nullptr,
        "requires 2 argument(s)"},
       {"IsNullOracle", ORA, {}, "SELECT ISNULL('a', 'b') FROM DUAL", kAnyError},
+      // The server gives ISNULL its first argument's type: a text of the column's declared length.
+      {"IsNullTakesTheFirstArgumentsTypeServer",
+       SS,
+       {"CREATE TABLE DOCSADM.SHORT_TEXTS (V VARCHAR(20) NULL, W VARCHAR(40) NULL)",
+        "INSERT INTO DOCSADM.SHORT_TEXTS (V, W) VALUES (NULL, NULL)"},
+       "SELECT ISNULL(V, 'longer than twenty characters here'), "
+       "LEN(ISNULL(S.V, 'longer than twenty characters here')), "
+       "ISNULL(W, 'longer than twenty characters here'), "
+       "ISNULL(NULL, 'longer than twenty characters here') "
+       "FROM DOCSADM.SHORT_TEXTS S",
+       0,
+       0,
+       "longer than twenty c|20|longer than twenty characters here|longer than twenty characters here"},
+      // Oracle compares two text literals blank-padded, a literal with anything else as it is.
+      {"TwoLiteralsCompareBlankPaddedOracle",
+       ORA,
+       {kProfiles},
+       "SELECT CASE WHEN 'a' = 'a  ' THEN 'equal' ELSE 'unequal' END, "
+       "CASE WHEN 'a ' <> 'a' THEN 'unequal' ELSE 'equal' END, "
+       "CASE WHEN 'a' < 'a ' THEN 'less' ELSE 'not less' END, "
+       "CASE WHEN DOCNAME = 'Document  ' THEN 'equal' ELSE 'unequal' END, "
+       "CASE WHEN 'a' || 'b' = 'ab ' THEN 'equal' ELSE 'unequal' END "
+       "FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1",
+       0,
+       0,
+       "equal|equal|not less|unequal|unequal"},
+      // The server the simulator stands for (2016) has no TRIM of any form.
+      {"TrimServer",
+       SS,
+       {},
+       "SELECT TRIM('x' FROM 'xax')",
+       kAnyError,
+       kNotChecked,
+       nullptr,
+       nullptr,
+       nullptr,
+       "'TRIM' is not a recognized built-in function name."},
+      {"TrimOfBlanksServer",
+       SS,
+       {},
+       "SELECT TRIM('  a  ')",
+       kAnyError,
+       kNotChecked,
+       nullptr,
+       nullptr,
+       nullptr,
+       "'TRIM' is not a recognized built-in function name."},
       // A text that begins with U+FEFF keeps it, given and stored.
       {"LeadingByteOrderMarkServer",
        SS,

@@ -1,10 +1,11 @@
 // The SMTP client against a local sink: what reaches the server, what the server refuses, a server
-// that falls silent, and a stop during a send.
+// that holds the send up at any step, and a stop during a send.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QTimeZone>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "SmtpSink.h"
@@ -89,49 +90,69 @@ TEST(SmtpMailer, RefusingOrMissingServerIsAReportedFailure) {
   EXPECT_TRUE(refusing.Messages().empty());
 }
 
-// A server that falls silent, before its greeting or after MAIL FROM: a stop asked for meanwhile
-// ends the send within about a second (the bound only guards against a hang; the timeouts are far
-// beyond it), and without a stop the timeout ends it as a reported failure.
-TEST(SmtpMailer, ASilentServerEndsTheSendAtAStopOrAtTheTimeout) {
-  const struct {
-    const char* phase;
-    test::SinkManner manner;
-  } phases[] = {{"no greeting", test::SinkManner::NeverGreeting},
-                {"silent after MAIL FROM", test::SinkManner::SilentAfterMail}};
-  for (const auto& phase : phases) {
-    SCOPED_TRACE(phase.phase);
-    test::SmtpSink sink(phase.manner);
+// Every step at which a server can hold a send up: the connection, the greeting, a command, the
+// answer to the message, and answers that come a byte a second.
+const struct {
+  const char* step;
+  test::SinkManner manner;
+} kHoldingServers[] = {{"connection never taken", test::SinkManner::NeverAccepting},
+                       {"no greeting", test::SinkManner::NeverGreeting},
+                       {"silent after the greeting", test::SinkManner::SilentAfterGreeting},
+                       {"silent after MAIL FROM", test::SinkManner::SilentAfterMail},
+                       {"silent after the message", test::SinkManner::SilentAfterMessage},
+                       {"a byte a second", test::SinkManner::Dripping}};
+
+// A stop asked for while the server holds the send up ends it within a second, at the program's own
+// time limits; a stop asked for before a send sends nothing.
+TEST(SmtpMailer, AStopEndsTheSendWithinASecondAtEveryStep) {
+  for (const auto& held : kHoldingServers) {
+    SCOPED_TRACE(held.step);
+    test::SmtpSink sink(held.manner);
     std::atomic<bool> stop{false};
     SmtpMailer mailer;
-    mailer.ConnectTimeoutSeconds = 30;
-    mailer.TransferTimeoutSeconds = 30;
     mailer.StopRequested = [&stop] { return stop.load(); };
-    std::thread stopper([&] {
-      EXPECT_TRUE(sink.WaitUntilSilent(20000));
-      stop = true;
-    });
     QElapsedTimer clock;
     clock.start();
+    std::atomic<qint64> stoppedAt{0};
+    std::thread stopper([&] {
+      EXPECT_TRUE(sink.WaitUntilSilent(20000));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      stoppedAt = clock.elapsed();
+      stop = true;
+    });
     MailOutcome outcome = mailer.Send(Message(sink.Server()));
+    const qint64 endedAt = clock.elapsed();
     stopper.join();
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(endedAt - stoppedAt, 1000);
     EXPECT_FALSE(outcome.Sent);
     EXPECT_TRUE(outcome.Stopped);
     EXPECT_EQ(outcome.Description, "The send was stopped");
 
-    // A stop asked for before the send: nothing is sent at all.
     outcome = mailer.Send(Message(sink.Server()));
     EXPECT_TRUE(outcome.Stopped);
+  }
+}
 
-    stop = false;
+// Without a stop, the whole send lasts no longer than its time limit (the bound adds a second for a
+// loaded machine), and ends as a failure that says it timed out.
+TEST(SmtpMailer, AHoldingServerCostsTheSendNoMoreThanItsTimeLimit) {
+  for (const auto& held : kHoldingServers) {
+    SCOPED_TRACE(held.step);
+    test::SmtpSink sink(held.manner);
+    SmtpMailer mailer;
     mailer.ConnectTimeoutSeconds = 1;
     mailer.TransferTimeoutSeconds = 2;
-    outcome = mailer.Send(Message(sink.Server()));
+    QElapsedTimer clock;
+    clock.start();
+    const MailOutcome outcome = mailer.Send(Message(sink.Server()));
+    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_FALSE(outcome.Sent);
     EXPECT_FALSE(outcome.Stopped);
+    EXPECT_TRUE(outcome.TimedOut);
     EXPECT_EQ(outcome.ErrorNumber, 28);  // the client's "timed out"
-    EXPECT_TRUE(outcome.Description.contains("timed out")) << outcome.Description.toStdString();
-    EXPECT_TRUE(sink.Messages().empty());
+    EXPECT_TRUE(outcome.Description.contains("timed out", Qt::CaseInsensitive) ||
+                outcome.Description.contains("timeout", Qt::CaseInsensitive))
+        << outcome.Description.toStdString();
   }
 }
 

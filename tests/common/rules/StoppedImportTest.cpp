@@ -56,8 +56,8 @@ class StoppedImportTest : public test::LibraryFixture, public ::testing::WithPar
     dialogs.Expect(BoxAnswer::Ok);
     MNAmbrellisImportFromFile_Click(state);
     EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
-                                           "WHERE MASTER_KEY = 'AMBRELLIS' AND SUB_KEY = '%11'")
-                                .arg(rule)),
+                                           "WHERE MASTER_KEY = 'AMBRELLIS' AND SUB_KEY = '%1'")
+                                .arg(rule + u'1')),
               QStringLiteral("1"))
         << "the import of " << rule.toStdString() << " as " << machine.toStdString() << " took its place";
   }

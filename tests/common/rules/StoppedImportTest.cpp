@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include "LibraryFixture.h"
 #include "common/library/LibraryConnection.h"
@@ -84,9 +83,13 @@ TEST_P(StoppedImportTest, AKilledImportsRowsGoWithTheNextImportOfItsStationOnly)
               {sim->Config().Path, kMain, QStringLiteral("WS1"), claims.Folder(),
                RulesFile(QStringLiteral("BIG"), 3000), QStringLiteral("50"), ready});
   QDeadlineTimer deadline(60000);
-  while (!QFile::exists(ready) && other.state() != QProcess::NotRunning && !deadline.hasExpired())
-    QThread::msleep(5);
-  ASSERT_TRUE(QFile::exists(ready)) << "the other copy never wrote its rows aside";
+  while (!QFile::exists(ready) && !other.waitForFinished(5) && !deadline.hasExpired()) {
+  }
+  QFile log(ready + QStringLiteral(".LOG"));
+  ASSERT_TRUE(QFile::exists(ready)) << "the other copy never wrote its rows aside (exit " << other.exitCode()
+                                    << "): "
+                                    << (log.open(QIODevice::ReadOnly) ? log.readAll().toStdString()
+                                                                      : "no log");
   const int aside = RowsAside();
   ASSERT_GE(aside, 51) << "its rows and its holder";
 

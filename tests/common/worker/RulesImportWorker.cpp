@@ -4,7 +4,8 @@
 //
 //   rules_import_worker SESSION LIBRARY MACHINE CLAIMDIR FILE STOPAT READYFILE
 //
-// Exit code 0: the import ran to its end before STOPAT rows were aside; other codes: the set-up failed.
+// It never ends of itself: exit code 5 says the import ended before STOPAT rows were aside, lower
+// codes that the set-up failed.
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
@@ -14,6 +15,7 @@
 #include "SimulatedLogOn.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/library/LibraryConnection.h"
 #include "common/rules/RulesExchangeFile.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
   state.Program.LogFilePath = args[7] + QStringLiteral(".LOG");
   state.Program.MachineName = args[3];
   amb::test::LogOnToSimulator(state, *sim);
+  if (!amb::ConnectLibrary(state, library)) return 4;
 
   const int stopAt = args[6].toInt();
   ui.onPump = [&] {
@@ -56,5 +59,5 @@ int main(int argc, char** argv) {
     for (;;) QThread::sleep(1);  // until the test kills this copy
   };
   amb::MNAmbrellisImportFromFile_Click(state);
-  return 0;
+  return 5;
 }

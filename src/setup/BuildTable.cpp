@@ -17,6 +17,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
+#include "common/rules/AsideRows.h"
 #include "common/sql/IndexProbe.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
@@ -313,7 +314,9 @@ bool MakeOrComplete(SharedState& state, TableKind kind, bool exists, const QStri
   return exists ? procedure.Complete() : procedure.Run(refreshPresence);
 }
 
-bool MainSequence(SharedState& state, const QString& library) {
+// The settings table made or completed, and the rows a stopped rules import of this station left
+// aside in it removed.
+bool CompleteSettingsTable(SharedState& state) {
   bool result = true;
   if (!state.Library.SettingsTableExists && !SetupSettingsTable(state)) result = false;
   // A registration a stopped or failed set-up left short is written again, as for the other tables.
@@ -322,6 +325,12 @@ bool MainSequence(SharedState& state, const QString& library) {
     if (!SetupSettingsTable(state) || !RegisteredAsItStands(state, kSettingsTable)) result = false;
   }
   if (!IsOracle(state) && !MakeMissingIndex(state, kSettingsIndexStatement)) result = false;
+  if (state.Library.SettingsTableExists) RemoveStoppedAsideRows(state);
+  return result;
+}
+
+bool MainSequence(SharedState& state, const QString& library) {
+  bool result = CompleteSettingsTable(state);
 
   const SystemTable& queue = TableDefinition(TableKind::Queue);
   bool buildQueue = true;

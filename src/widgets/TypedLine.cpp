@@ -5,7 +5,7 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "platform/dm/EngineText.h"
+#include "widgets/WholeTyping.h"
 
 namespace amb {
 
@@ -13,10 +13,9 @@ namespace {
 
 // A line's own maximum length cuts what is added in UTF-16 units before anything else sees it, so
 // that "e" stays without its mark, or half of a flag: the line is left without one, and this sees
-// every change whole. The limit is judged on the whole text after each change, so that a mark typed
-// after its letter, the second half of a flag or a joined emoji's last part that does not fit takes
-// the parts typed before it along: a character stays whole or goes, in one change as in several.
-// Each change ends with the cursor after what it added; what follows the cursor was there before.
+// every change whole. What a change adds beyond the limit is cut where a reader's character ends;
+// what was there before the change stays as it was, so a mark typed after a letter already there
+// that does not fit is refused, and the letter kept. A change of which nothing fits is refused whole.
 class WholeCharactersToTheLimit : public QValidator {
  public:
   WholeCharactersToTheLimit(QLineEdit* line, int limit)
@@ -27,20 +26,26 @@ class WholeCharactersToTheLimit : public QValidator {
 
   State validate(QString& input, int& pos) const override {
     const qsizetype allowed = std::max<qsizetype>(limit_, held_.size());
-    if (input.size() > allowed) Fit(input, pos, allowed);
+    if (input.size() > allowed && !Fit(input, pos, allowed)) return Invalid;
     held_ = input;
     return Acceptable;
   }
 
  private:
-  // The text up to the cursor is cut where a reader's character ends, to what fits beside the text
-  // after it: the character the change added to, begun in an earlier change, goes whole.
-  static void Fit(QString& input, int& pos, qsizetype allowed) {
+  // The change is told from the text it left and the one before it: what follows the cursor was
+  // there before, and so was the longest start both texts share. False when nothing added fits.
+  bool Fit(QString& input, int& pos, qsizetype allowed) const {
     const qsizetype end = std::clamp<qsizetype>(pos, 0, input.size());
-    const qsizetype room = std::max<qsizetype>(allowed - (input.size() - end), 0);
-    const QString head = dm::LeftInColumn(input.left(end), static_cast<int>(room), dm::ColumnUnits::Utf16);
-    input = head + input.mid(end);
-    pos = static_cast<int>(head.size());
+    const qsizetype after = input.size() - end;
+    const qsizetype shared = std::clamp<qsizetype>(held_.size() - after, 0, end);
+    qsizetype start = 0;
+    while (start < shared && input[start] == held_[start]) ++start;
+    const QString added = input.mid(start, end - start);
+    const qsizetype kept = WholeTypedLength(input.left(start), added, allowed - start - after);
+    if (kept == 0) return false;
+    input = input.left(start) + added.left(kept) + input.mid(end);
+    pos = static_cast<int>(start + kept);
+    return true;
   }
 
   int limit_;

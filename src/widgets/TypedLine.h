@@ -8,7 +8,7 @@ class QLineEdit;
 namespace amb {
 
 // What is added to `line` beyond `typedLimit` UTF-16 units, as a text box counts, is cut where a
-// reader's character ends; a letter whose mark does not fit goes with its mark.
+// reader's character ends; what the line held before the change stays as it was.
 void LimitTyping(QLineEdit* line, int typedLimit);
 // The limit LimitTyping gave `line`; 0 when it has none.
 int TypedLimit(const QLineEdit* line);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include "EditorFixture.h"
 #include "common/SettingsStore.h"
 #include "common/rules/RuleLoader.h"
+#include "common/rules/RulesExchangeFile.h"
 #include "editor/window/AmbrellisConfiguration.h"
 
 using namespace amb;
@@ -245,10 +247,9 @@ TEST_F(EditorKeepsStoredValues, ATextAddedAtTheLimitKeepsWholeCharactersOnly) {
   }
 }
 
-// A character typed in parts, one key or one input-method commit at a time, is judged whole: when
-// its last part does not fit, the parts typed before it go too, at the box's end as in its middle;
-// a character of its own that does not fit leaves the one before it as it was.
-TEST_F(EditorKeepsStoredValues, ACharacterTypedInPartsStaysWholeOrGoes) {
+// A character typed in parts, one key or one input-method commit at a time: a part that does not
+// fit is refused, and the parts typed before it stay as they were, at the box's end as in its middle.
+TEST_F(EditorKeepsStoredValues, ACharacterTypedInPartsKeepsThePartsThatFit) {
   Open();
   Pick(0);
   const QString e = QStringLiteral("e"), acute = QStringLiteral("\u0301"), dot = QStringLiteral("\u0323");
@@ -263,16 +264,16 @@ TEST_F(EditorKeepsStoredValues, ACharacterTypedInPartsStaysWholeOrGoes) {
     int room;
     QString kept;
   } cases[] = {
-      {"a second mark beyond the room", {e, acute, dot}, 2, QString()},
+      {"a second mark beyond the room", {e, acute, dot}, 2, e + acute},
       {"a second mark in the room", {e, acute, dot}, 3, e + acute + dot},
       {"a letter of its own beyond the room", {e, acute, QStringLiteral("x")}, 2, e + acute},
-      {"a flag's second half beyond the room", {f, r}, 3, QString()},
+      {"a flag's second half beyond the room", {f, r}, 3, f},
       {"a flag in the room", {f, r}, 4, f + r},
-      {"a final jamo beyond the room", {h, a, n}, 2, QString()},
+      {"a final jamo beyond the room", {h, a, n}, 2, h + a},
       {"a syllable in the room", {h, a, n}, 3, h + a + n},
-      {"an emoji selector beyond the room", {smile, selector}, 1, QString()},
+      {"an emoji selector beyond the room", {smile, selector}, 1, smile},
       {"an emoji with its selector in the room", {smile, selector}, 2, smile + selector},
-      {"a joined second person beyond the room", {man, joiner, woman}, 4, QString()},
+      {"a joined second person beyond the room", {man, joiner, woman}, 4, man + joiner},
       {"a joined pair in the room", {man, joiner, woman}, 5, man + joiner + woman},
   };
   const std::pair<const char*, std::function<void(QWidget*, const QString&)>> ways[] = {
@@ -305,6 +306,49 @@ TEST_F(EditorKeepsStoredValues, ACharacterTypedInPartsStaysWholeOrGoes) {
       }
     }
   }
+}
+
+// A rule comes in from a rules file, and the editor then saves another rule beside it: the imported
+// rule's texts stay as the file gave them. A text the editor could not keep as it stands, a line
+// break in a quoted value of the criteria, is refused at the import, naming its line.
+TEST_F(EditorKeepsStoredValues, AnImportedRuleOutlivesASaveOfAnotherRule) {
+  const QString file = TempPath(QStringLiteral("rules.csv"));
+  const auto import = [&](const QString& criteria, bool refused) {
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    csv.write(
+        QStringLiteral(
+            "\"SECTION_KEY\",\"SUB_KEY\",\"KEY_TYPE\",\"INT_VAL\",\"DATE_VAL\","
+            "\"BOOLEAN_VAL\", \"CHAR_VAL\"\r\n"
+            "\"RULE_TEMPLATE\",\"IMPORTED\",\"1\",\"1\",\"\",\"0\",\"%LIBRARY% %\\% %AUTHOR.USER_ID%\"\r\n"
+            "\"RULE_VALUES\",\"IMPORTED\",\"1\",\"1\",\"\",\"0\",\"%1\"\r\n")
+            .arg(criteria)
+            .toUtf8());
+    csv.close();
+    sim->Session()->LibraryChooser = [](const QStringList&) { return kLibA; };
+    dialogs.ExpectText(file);
+    if (!refused) dialogs.Expect(BoxAnswer::Yes);
+    dialogs.Expect(BoxAnswer::Ok);
+    MNAmbrellisImportFromFile_Click(state);
+  };
+  const auto before = SystemRowValues(kLibA);
+  import(QStringLiteral("%DOCNAME% <> 'a,b\r\nc'"), true);
+  EXPECT_TRUE(dialogs.boxes.back().text.contains(
+      QStringLiteral("line 3 (RULE_VALUES \"IMPORTED\") holds what the rules editor cannot show or store as "
+                     "it stands: its CHAR_VAL holds a line break (U+000D)")))
+      << dialogs.boxes.back().text.toStdString();
+  EXPECT_EQ(SystemRowValues(kLibA), before);
+
+  const QString criteria = QStringLiteral("%DOCNAME% <> 'a,  b'  OR  %DOCNAME% = 'O''Brien'");
+  import(criteria, false);
+  ASSERT_EQ(StoredValue(kLibA, QStringLiteral("RULE_VALUES"), QStringLiteral("IMPORTED")), criteria);
+  Open();
+  dialogs.ExpectText(QStringLiteral("Second"));
+  window->ButtonRuleAdd_Click();
+  EXPECT_TRUE(Save().startsWith(QLatin1String("2 Rule(s)")));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_VALUES"), QStringLiteral("IMPORTED")), criteria);
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_TEMPLATE"), QStringLiteral("IMPORTED")),
+            QStringLiteral("%LIBRARY% %\\% %AUTHOR.USER_ID%"));
 }
 
 TEST_F(EditorKeepsStoredValues, ARenamedRuleTakesItsMailRowsAlong) {

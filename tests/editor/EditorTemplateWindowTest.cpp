@@ -21,6 +21,7 @@
 #include "editor/window/DMTemplateText.h"
 #include "editor/window/DragTokens.h"
 #include "editor/window/FormHelpText.h"
+#include "widgets/TypedTextBox.h"
 
 using namespace amb;
 using namespace amb::test;

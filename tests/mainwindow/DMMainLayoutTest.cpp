@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "DMMainFixture.h"
+#include "LimitedBoxes.h"
 #include "common/TextSemantics.h"
 #include "mainwindow/TimerWindow.h"
 #include "widgets/TypedLine.h"
@@ -303,6 +304,15 @@ TEST_F(DMMainFixture, TextBoxLimitsAndAlignment) {
     EXPECT_EQ(TypedLimit(b.box), b.typedLimit);
     EXPECT_TRUE(b.box->alignment() & Qt::AlignRight);
   }
+}
+
+// A key or a commit that does not fit leaves what the box held as it was.
+TEST_F(DMMainFixture, ACharacterTypedInPartsKeepsWhatEveryLimitedBoxHeld) {
+  const std::vector<amb::test::LimitedBox> boxes = amb::test::LimitedBoxesOf(window);
+  EXPECT_EQ(amb::test::NamesOf(boxes),
+            QStringList({"TextBatchSize", "TextPauseEnd", "TextPauseStart", "TextRetryCount"}));
+  for (const amb::test::LimitedBox& box : boxes)
+    EXPECT_EQ(amb::test::TypingFaults(box), QStringList()) << box.Box->objectName().toStdString();
 }
 
 TEST_F(DMMainFixture, ResultsListColumns) {

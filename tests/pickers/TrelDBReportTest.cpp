@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "LimitedBoxes.h"
 #include "StateFixture.h"
 #include "common/SettingsStore.h"
 #include "pickers/ReportOptions.h"
@@ -53,6 +54,15 @@ TEST_F(TrelDBReportTest, FirstUseOffersLastEditFrom1980ToToday) {
   EXPECT_EQ(dialog.size(), QSize(274, 158));
   EXPECT_EQ(ui.status, QStringLiteral("Report Option Screen Active"));
   EXPECT_TRUE(dialog.ButtonOK->isDefault());
+}
+
+// A key or a commit that does not fit leaves what the date box held as it was.
+TEST_F(TrelDBReportTest, ACharacterTypedInPartsKeepsWhatEveryLimitedBoxHeld) {
+  TrelDBReport dialog(state, options);
+  const std::vector<LimitedBox> boxes = LimitedBoxesOf(dialog);
+  EXPECT_EQ(NamesOf(boxes), QStringList({"TextEndDate", "TextStartDate"}));
+  for (const LimitedBox& box : boxes)
+    EXPECT_EQ(TypingFaults(box), QStringList()) << box.Box->objectName().toStdString();
 }
 
 TEST_F(TrelDBReportTest, StoredAnswersComeBackUnchecked) {

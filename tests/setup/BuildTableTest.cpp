@@ -1,4 +1,9 @@
 // Library set-up's tables: every table, index, grant and data-dictionary row, per engine form.
+#include <signal.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include "SetupFixture.h"
@@ -8,6 +13,7 @@
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "platform/dmsim/SimErrors.h"
+#include "platform/host/StationClaim.h"
 #include "setup/BuildTable.h"
 #include "setup/TriggerTexts.h"
 
@@ -469,6 +475,43 @@ TEST_P(BuildTableTest, TablesThatExistKeepTheirDataAndRows) {
       EXPECT_TRUE(sent.contains(QStringLiteral("'NEEDS_FOLDERING'"))) << sent.toStdString();
     }
   }
+}
+
+// Another copy of this station was killed half-way through a rules import: the set-up removes the rows
+// it wrote aside, and its holder row.
+TEST_P(BuildTableTest, RemovesTheRowsAKilledImportOfThisStationLeft) {
+  Install();
+  ASSERT_TRUE(BuildTable(state));
+  host::StationClaims claims(TempPath(QStringLiteral("claims")));
+  state.Claims = &claims;
+  state.Program.MachineName = QStringLiteral("WS1");
+  const QString file = TempPath(QStringLiteral("rules.csv"));
+  QFile rules(file);
+  ASSERT_TRUE(rules.open(QIODevice::WriteOnly));
+  rules.write(
+      "\"SECTION_KEY\",\"SUB_KEY\",\"KEY_TYPE\",\"INT_VAL\",\"DATE_VAL\",\"BOOLEAN_VAL\", \"CHAR_VAL\"\r\n");
+  for (int i = 1; i <= 500; ++i)
+    rules.write(QStringLiteral("\"RULE_VALUES\",\"R%1\",\"1\",\"%1\",\"\",\"0\",\"x\"\r\n").arg(i).toUtf8());
+  rules.close();
+  const QString ready = TempPath(QStringLiteral("ready"));
+  QProcess other;
+  other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  other.start(QStringLiteral(RULES_IMPORT_WORKER), {sim->Config().Path, kMain, QStringLiteral("WS1"),
+                                                    claims.Folder(), file, QStringLiteral("20"), ready});
+  QDeadlineTimer deadline(60000);
+  while (!QFile::exists(ready) && !other.waitForFinished(5) && !deadline.hasExpired()) {
+  }
+  ASSERT_TRUE(QFile::exists(ready)) << "the other copy never wrote its rows aside";
+  ASSERT_EQ(::kill(static_cast<pid_t>(other.processId()), SIGKILL), 0);
+  ASSERT_TRUE(other.waitForFinished(30000));
+  const QString aside = QStringLiteral(
+      "SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
+      "WHERE MASTER_KEY LIKE 'AMBRELLIS_IMPORT_%' OR MASTER_KEY = 'AMBRELLIS_ASIDE'");
+  ASSERT_GE(Scalar(kMain, aside).toInt(), 21);
+
+  Install(true, BoxAnswer::No);
+  EXPECT_TRUE(BuildTable(state));
+  EXPECT_EQ(Scalar(kMain, aside), QStringLiteral("0"));
 }
 
 // A set-up with one of its own statements failing says it did not complete; one whose addition beside

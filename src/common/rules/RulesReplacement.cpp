@@ -1,11 +1,11 @@
 #include "common/rules/RulesReplacement.h"
 
 #include <QMap>
-#include <QRandomGenerator>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryFacts.h"
+#include "common/rules/AsideRows.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
@@ -15,17 +15,6 @@ namespace amb {
 namespace {
 
 const QString kRulesKey = QStringLiteral("AMBRELLIS");
-
-// The keys of one replacement; no other run's rows can carry them.
-struct AsideKeys {
-  QString Incoming;
-  QString Replaced;
-};
-
-AsideKeys NewAsideKeys() {
-  const QString token = QString::number(QRandomGenerator::global()->generate64(), 16).right(12).toUpper();
-  return {QStringLiteral("AMBRELLIS_IMPORT_") + token, QStringLiteral("AMBRELLIS_REPLACED_") + token};
-}
 
 // What became of one statement; the SQL object's answer is kept before its results are released.
 struct StatementOutcome {
@@ -109,15 +98,19 @@ QString ReplacedCondition(const SharedState& state, ReplacedRows replaced) {
       .arg(rows, FixSQLText(EscapeLikeLiteral(QStringLiteral("RULE_"), engine)), LikeEscapeClause(engine));
 }
 
-// One statement: the old rows step aside as the new ones take their key.
-StatementOutcome SwapIn(SharedState& state, const AsideKeys& keys, ReplacedRows replaced) {
+// One statement: the old rows step aside as the new ones take their key. It changes nothing unless
+// every row written aside is still there, so that rows another copy removed never leave the library
+// without its rules.
+StatementOutcome SwapIn(SharedState& state, const AsideKeys& keys, ReplacedRows replaced, size_t written) {
   const int engine = state.Library.DatabaseEngine;
-  return RunStatement(state,
-                      QStringLiteral("UPDATE [OWNER].TREL_SETTINGS "
-                                     "SET MASTER_KEY = CASE WHEN MASTER_KEY = %1 THEN %2 ELSE %1 END "
-                                     "WHERE %4 OR MASTER_KEY = %3")
-                          .arg(ExactTextLiteral(kRulesKey, engine), ExactTextLiteral(keys.Replaced, engine),
-                               ExactTextLiteral(keys.Incoming, engine), ReplacedCondition(state, replaced)));
+  const QString incoming = ExactTextLiteral(keys.Incoming, engine);
+  return RunStatement(
+      state, QStringLiteral("UPDATE [OWNER].TREL_SETTINGS "
+                            "SET MASTER_KEY = CASE WHEN MASTER_KEY = %1 THEN %2 ELSE %1 END "
+                            "WHERE (%4 OR MASTER_KEY = %3) "
+                            "AND (SELECT COUNT(*) FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = %3) = %5")
+                 .arg(ExactTextLiteral(kRulesKey, engine), ExactTextLiteral(keys.Replaced, engine), incoming,
+                      ReplacedCondition(state, replaced), QString::number(written)));
 }
 
 }  // namespace
@@ -125,14 +118,16 @@ StatementOutcome SwapIn(SharedState& state, const AsideKeys& keys, ReplacedRows 
 RulesReplacement ReplaceLibraryRules(SharedState& state, const std::vector<SettingsRowValues>& rows,
                                      const std::function<void(int)>& progress, ReplacedRows replaced,
                                      const std::function<QString()>& refusal) {
-  const AsideKeys keys = NewAsideKeys();
+  RemoveStoppedAsideRows(state);
+  const AsideHold hold(state);
+  const AsideKeys& keys = hold.Keys();
   RulesReplacement outcome = WriteAside(state, rows, keys.Incoming, progress);
   if (outcome.Ok && refusal) {
     if (QString refused = refusal(); !refused.isEmpty()) outcome = Failed(std::move(refused));
   }
   if (outcome.Ok) {
-    const StatementOutcome swap = SwapIn(state, keys, replaced);
-    if (!swap.Ok)
+    const StatementOutcome swap = SwapIn(state, keys, replaced, rows.size());
+    if (!swap.Ok || swap.Affected < static_cast<int>(rows.size()))
       outcome =
           Failed(QStringLiteral("the new rows could not take the place of the old ones%1").arg(swap.Answer));
   }

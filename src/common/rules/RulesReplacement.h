@@ -2,7 +2,8 @@
 // Replaces the 'AMBRELLIS' rows of the connected library's TREL_SETTINGS as one change: the new
 // rows are written aside under a key of their own, read back and compared, and only then take the
 // old rows' place in a single statement. Until that statement the library's rules are untouched;
-// on any failure the rows written aside are removed again.
+// on any failure the rows written aside are removed again, and rows a stopped replacement of this
+// station left aside are removed before a new one begins.
 #include <QString>
 #include <functional>
 #include <vector>

@@ -25,7 +25,7 @@
 #include "editor/window/HelpTextLabel.h"
 #include "editor/window/LayoutHelpers.h"
 #include "editor/window/TabRows.h"
-#include "editor/window/TypedTextBox.h"
+#include "widgets/TypedTextBox.h"
 #include "widgets/WrappingCheckBox.h"
 
 namespace amb {

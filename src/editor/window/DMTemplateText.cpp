@@ -16,6 +16,7 @@
 #include "editor/window/LayoutHelpers.h"
 #include "widgets/ModalWindows.h"
 #include "widgets/TextScaledForm.h"
+#include "widgets/TypedTextBox.h"
 
 namespace amb {
 
@@ -34,7 +35,9 @@ void DMTemplateText::BuildControls() {
   setFont(arial);
   FrameTemplateText = Named(new QGroupBox(QStringLiteral("Template Text:"), this), "FrameTemplateText");
   FrameTemplateText->setGeometry(Twips(0, 0, 7480, 2655));
-  TextTemplateText = Named(new QPlainTextEdit(FrameTemplateText), "TextTemplateText");
+  // At most 1,024 characters are typed, whatever way they come; a longer text loaded from the rule
+  // stays whole.
+  TextTemplateText = Named(new TypedTextBox(kMaxLevelText, FrameTemplateText), "TextTemplateText");
   // Laid out by its frame, below the frame's title whatever the text's size.
   auto* textColumn = new QVBoxLayout(FrameTemplateText);
   textColumn->setContentsMargins(TwipsToPixels(60), 0, TwipsToPixels(60), TwipsToPixels(60));
@@ -116,18 +119,13 @@ bool DMTemplateText::eventFilter(QObject* watched, QEvent* event) {
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     // Enter saves, as the window's default button; Ctrl+Enter types a line break.
     if (enter && key->modifiers() == Qt::ControlModifier) {
-      TextTemplateText->insertPlainText(QStringLiteral("\n"));
+      TextTemplateText->Type(QStringLiteral("\n"));
       return true;
     }
     if (enter && key->modifiers() == Qt::NoModifier) {
       ButtonOK_Click();
       return true;
     }
-    // The typed text is limited to 1,024 characters; a longer text loaded from the rule stays whole.
-    if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
-        TextTemplateText->toPlainText().size() >= kMaxLevelText &&
-        !TextTemplateText->textCursor().hasSelection())
-      return true;
   }
   return QDialog::eventFilter(watched, event);
 }

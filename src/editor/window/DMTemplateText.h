@@ -9,12 +9,12 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace amb {
 
 struct SharedState;
+class TypedTextBox;
 
 class DMTemplateText : public QDialog {
   Q_OBJECT
@@ -31,7 +31,7 @@ class DMTemplateText : public QDialog {
   bool Saved() const { return saved_; }
 
   QGroupBox* FrameTemplateText;
-  QPlainTextEdit* TextTemplateText;
+  TypedTextBox* TextTemplateText;
   QGroupBox* FrameRuleParseCharacters;
   QLabel* LabelRuleParseCharacters;
   QLineEdit* TextRuleParseCharacters;

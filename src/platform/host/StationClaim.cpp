@@ -223,6 +223,16 @@ void StationClaims::Release(const QString& station) {
   held_.erase(found);
 }
 
+void StationClaims::Retire(const QString& name) {
+  const auto found = held_.find(Key(name));
+  if (found == held_.end()) return;
+  if (found->second.Texts.size() > 1) return Release(name);
+  // Removed while held: nobody finds a file naming a holder that is gone.
+  QFile::remove(PathFor(name));
+  ::close(found->second.Descriptor);
+  held_.erase(found);
+}
+
 QStringList StationClaims::WorkInHand() const {
   QStringList doing;
   for (const auto& [key, held] : held_)

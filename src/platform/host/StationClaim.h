@@ -48,6 +48,9 @@ class StationClaims {
   // Taken needs its Release.
   ClaimAnswer Take(const QString& station, const QString& doing = {});
   void Release(const QString& station);
+  // Lets go a claim named after one piece of work, which no copy takes again once it is done, and
+  // removes its file: a copy that opened the file meanwhile finds the claim free, as it now is.
+  void Retire(const QString& name);
   // Lets every claim go at once, for a process that ends from within the work that holds them.
   void ReleaseAll();
   bool Holds(const QString& station) const;

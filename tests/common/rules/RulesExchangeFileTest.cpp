@@ -98,7 +98,7 @@ class RulesExchangeTest : public test::LibraryFixture,
     rule("RULE_VALUES", QStringLiteral("Client Files"),
          QStringLiteral("%PROFILE.TYPE_ID% = 'LETTER, \"FINAL\"'"), 1);
     rule("RULE_TEMPLATE", QStringLiteral("Client Files"),
-         QStringLiteral("  %CLIENT.CLIENT_NAME% %\\% O'Brien, \"Matters\"\r\nsecond line\nthird line  "), 1);
+         QStringLiteral("  %CLIENT.CLIENT_NAME% %\\% O'Brien, \"Matters\"  "), 1);
     rule("RULE_AUTOBUILDER_TEXT", QStringLiteral("Client Files"),
          QStringLiteral("[OWNER].MATTER M|M.CLIENT_ID = %PROFILE.CLIENT_ID%"), 1);
     rule("RULE_SECURITY", QStringLiteral("Client Files"),
@@ -115,7 +115,7 @@ class RulesExchangeTest : public test::LibraryFixture,
     Row(library, QStringLiteral("AMBRELLIS"), QStringLiteral("SETTINGS"), QStringLiteral("MAXITEMSTOSORT"),
         QStringLiteral("2"), QStringLiteral("-500"), QString());
     Row(library, QStringLiteral("AMBRELLIS"), QStringLiteral("SUBSCRIPTION"), QStringLiteral("SEARCH_FORMS"),
-        Null(), QStringLiteral("10"), QStringLiteral("DEF_PROF"));
+        Null(), QStringLiteral("10"), QStringLiteral("DEF_PROF, \"A\"\r\nsecond line\nthird line  "));
     Row(library, QStringLiteral("AMBRELLIS"), QStringLiteral("MAINTENANCE"), QStringLiteral("MACHINE"),
         Null(), Null(), QStringLiteral("WS01"), QStringLiteral("2024-03-05"), QStringLiteral("1"));
     Row(library, QStringLiteral("AMBRELLIS"), QStringLiteral("MAINTENANCE"), QStringLiteral("STAMP"), Null(),
@@ -311,7 +311,7 @@ TEST_P(RulesImportTest, RefusesAMalformedOrHostileFileBeforeTouchingTheLibrary) 
            "\"RULE_VALUES\",\"B\",\"1\",\"1); DELETE FROM DOCSADM.TREL_SETTINGS; --\",\"\",\"0\",\"x\"\r\n",
        QStringLiteral("line 3 gives INT_VAL the value \"1); DELETE FROM")},
       {"lines inside a value count",
-       kHeader.toUtf8() + "\"RULE_VALUES\",\"A\",\"1\",\"1\",\"\",\"0\",\"a\r\nb\nc\"\r\n" +
+       kHeader.toUtf8() + "\"MAINTENANCE\",\"A\",\"1\",\"1\",\"\",\"0\",\"a\r\nb\nc\"\r\n" +
            "\"RULE_VALUES\",\"B\",\"one\",\"1\",\"\",\"0\",\"x\"\r\n",
        QStringLiteral("line 5 gives KEY_TYPE the value \"one\", which is not a whole number")},
       {"long value cut on a whole character",
@@ -348,6 +348,22 @@ TEST_P(RulesImportTest, RefusesAMalformedOrHostileFileBeforeTouchingTheLibrary) 
        QStringLiteral("the value opened by a double quote on line 3 is never closed")},
       {"quote inside a bare value", kHeader.toUtf8() + "RULE_VALUES,B\"C,1,1,,0,x\r\n",
        QStringLiteral("line 2 has a double quote inside a value that does not begin with one")},
+      // The rules editor stores its texts on one line, and its boxes give some characters back as others.
+      {"a line break in a quoted value of a rule's criteria",
+       kHeader.toUtf8() + line +
+           "\"RULE_VALUES\",\"B\",\"1\",\"1\",\"\",\"0\",\"%DOCNAME% <> 'a,b\r\nc'\"\r\n",
+       QStringLiteral("line 3 (RULE_VALUES \"B\") holds what the rules editor cannot show or store as it "
+                      "stands: its CHAR_VAL holds a line break (U+000D)")},
+      {"a line feed in a general setting",
+       kHeader.toUtf8() + "\"SETTINGS\",\"EMAIL_SERVER\",\"1\",\"0\",\"\",\"0\",\"mail\nfirm\"\r\n",
+       QStringLiteral("line 2 (SETTINGS \"EMAIL_SERVER\") holds what the rules editor cannot show or store "
+                      "as it stands: its CHAR_VAL holds a line break (U+000A)")},
+      {"a no-break space in a security template",
+       kHeader.toUtf8() + "\"RULE_SECURITY\",\"B\",\"1\",\"1\",\"\",\"0\",\"GROUP:A\u00A0= 45\"\r\n",
+       QStringLiteral("its CHAR_VAL holds a no-break space (U+00A0)")},
+      {"a line separator in a rule's name",
+       kHeader.toUtf8() + "\"RULE_TEMPLATE\",\"A\u2028B\",\"1\",\"1\",\"\",\"0\",\"x\"\r\n",
+       QStringLiteral("its SUB_KEY holds a line break (U+2028)")},
   };
   const QString file = TempPath(QStringLiteral("bad.csv"));
   for (const auto& c : cases) {
@@ -729,15 +745,16 @@ TEST_P(RulesImportTest, ReadsAFileOfTheEarlierLayout) {
   const QString file = TempPath(QStringLiteral("legacy.csv"));
   WriteFile(file, kHeader.toLatin1() +
                       "\"RULE_VALUES\",\"Caf\xE9\",\"1\",\"1\",\"\",\"0\",\"%A% = 'x, y'\"\r\n" +
-                      "\"RULE_TEMPLATE\",\"Caf\xE9\",\"1\",\"1\",\"\",\"0\",\"A %\\% B\r\nC\"\r\n");
+                      "\"RULE_TEMPLATE\",\"Caf\xE9\",\"1\",\"1\",\"\",\"0\",\"A %\\% B C\"\r\n" +
+                      "\"MAINTENANCE\",\"NOTE\",\"1\",\"0\",\"\",\"0\",\"A\r\nB\"\r\n");
   Import(kMain, file);
-  EXPECT_EQ(LastBox().text, QStringLiteral("2 Ambrellis Settings imported from 3 lines in %1").arg(file));
+  EXPECT_EQ(LastBox().text, QStringLiteral("3 Ambrellis Settings imported from 4 lines in %1").arg(file));
   EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
-                                         "WHERE SECTION_KEY = 'RULE_TEMPLATE' AND SUB_KEY = 'Café'")),
-            QStringLiteral("A %\\% B\r\nC"));
+                                         "WHERE SECTION_KEY = 'MAINTENANCE' AND SUB_KEY = 'NOTE'")),
+            QStringLiteral("A\r\nB"));
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE DATE_VAL IS NULL")),
-      QStringLiteral("2"))
+      QStringLiteral("3"))
       << "an empty date is no date";
   ASSERT_EQ(state.Rules.RuleCount, 1) << "the rules in memory are the connected library's";
   EXPECT_EQ(state.Rules.RulesArray[1][2], QStringLiteral("CAFÉ"));

@@ -48,6 +48,24 @@ TEST(StationClaimTest, AClaimKeepsOtherProcessesOutUntilItsLastRelease) {
   EXPECT_TRUE(ScopedClaim(claims, QStringLiteral("WS02")).Taken()) << "another name is another claim";
 }
 
+// A claim named after one piece of work is retired with its file once the work is done; taken twice,
+// it stays held until its last retirement.
+TEST(StationClaimTest, ARetiredClaimLeavesNoFile) {
+  QTemporaryDir dir;
+  StationClaims claims(dir.path());
+  const QString name = QStringLiteral(".work.1A2B");
+  const QString path = claims.PathFor(name);
+  ASSERT_EQ(claims.Take(name).Outcome, ClaimOutcome::Taken);
+  ASSERT_EQ(claims.Take(name).Outcome, ClaimOutcome::Taken);
+  claims.Retire(name);
+  EXPECT_TRUE(claims.Holds(name));
+  EXPECT_FALSE(FreeForAnotherProcess(path));
+  claims.Retire(name);
+  EXPECT_FALSE(claims.Holds(name));
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_EQ(claims.Take(name).Outcome, ClaimOutcome::Taken) << "free for the next one";
+}
+
 TEST(StationClaimTest, AClaimHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
   QTemporaryDir dir;
   StationClaims claims(dir.path());

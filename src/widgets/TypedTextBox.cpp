@@ -1,36 +1,34 @@
 // A text box of several lines that holds what is typed or pasted into it to its length.
-#include "editor/window/TypedTextBox.h"
+#include "widgets/TypedTextBox.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <algorithm>
 
-#include "platform/dm/EngineText.h"
+#include "widgets/WholeTyping.h"
 
 namespace amb {
 
 TypedTextBox::TypedTextBox(int typedLimit, QWidget* parent)
     : QPlainTextEdit(parent), typedLimit_(typedLimit) {}
 
-// The box counts its length as a text box does, in UTF-16 units, and judges it on the whole text
-// after the change: the text before the change's end is cut where a reader's character ends, to
-// what fits beside the text after it, so that half of a pair or a letter without its marks is never
-// kept, and a mark or a flag's second half that does not fit takes the parts typed before it along.
+// The box counts its length as a text box does, in UTF-16 units. What a change adds beyond the
+// limit is cut where a reader's character ends, and what was there before stays as it was: a mark
+// or a flag's second half that does not fit is refused, never taking the parts typed before along.
 bool TypedTextBox::ReplaceWithin(qsizetype start, qsizetype end, const QString& added) {
   const QString text = document()->toRawText();
   start = std::clamp<qsizetype>(start, 0, text.size());
   end = std::clamp<qsizetype>(end, start, text.size());
   const qsizetype allowed = std::max<qsizetype>(typedLimit_, text.size());
   const qsizetype after = text.size() - end;
-  if (start + added.size() + after <= allowed) return false;
-  const QString kept =
-      dm::LeftInColumn(text.left(start) + added, static_cast<int>(allowed - after), dm::ColumnUnits::Utf16);
-  const qsizetype from = std::min(kept.size(), start);
+  const qsizetype kept = WholeTypedLength(text.left(start), added, allowed - start - after);
+  if (kept == added.size()) return false;
+  if (kept == 0) return true;
   QTextCursor cursor = textCursor();
-  cursor.setPosition(static_cast<int>(from));
+  cursor.setPosition(static_cast<int>(start));
   cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
-  cursor.insertText(kept.mid(from));
+  cursor.insertText(added.left(kept));
   setTextCursor(cursor);
   return true;
 }
@@ -69,6 +67,10 @@ void TypedTextBox::inputMethodEvent(QInputMethodEvent* event) {
     if (ReplaceWithin(start, end, committed)) event->setCommitString(QString());
   }
   QPlainTextEdit::inputMethodEvent(event);
+}
+
+void TypedTextBox::Type(const QString& text) {
+  if (!ReplaceSelectionWithin(text)) insertPlainText(text);
 }
 
 void TypedTextBox::insertFromMimeData(const QMimeData* source) {

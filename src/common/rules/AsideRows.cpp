@@ -1,0 +1,105 @@
+// The keys of a rules replacement's rows written aside, their holder, and the removal of a stopped
+// replacement's rows.
+#include "common/rules/AsideRows.h"
+
+#include <QRandomGenerator>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/library/QueueItem.h"
+#include "common/library/SettingsRowValues.h"
+#include "common/library/SettingsTable.h"
+#include "common/sql/SqlRunner.h"
+#include "platform/host/StationClaim.h"
+
+namespace amb {
+
+namespace {
+
+// The holder rows, beside the system's own: SECTION_KEY the token, CHAR_VAL the station.
+const QString kHolderKey = kSystemMasterKey + QStringLiteral("_ASIDE");
+
+AsideKeys KeysOf(const QString& token) {
+  return {token, QStringLiteral("AMBRELLIS_IMPORT_") + token, QStringLiteral("AMBRELLIS_REPLACED_") + token};
+}
+
+// The claim of a token: a name no station can have, as none begins with a dot.
+QString ClaimOf(const QString& token) {
+  return QStringLiteral(".rules-aside.") + token;
+}
+
+bool Run(SharedState& state, const QString& statement) {
+  const bool ok = RunSQL(state, statement) && !SqlFailed(state);
+  ReleaseSqlResults(state);
+  return ok;
+}
+
+bool RemoveKey(SharedState& state, const QString& masterKey) {
+  return Run(state, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = ") +
+                        ExactTextLiteral(masterKey, state.Library.DatabaseEngine));
+}
+
+bool RemoveHolderRow(SharedState& state, const QString& token) {
+  const int engine = state.Library.DatabaseEngine;
+  return Run(state, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS "
+                                   "WHERE MASTER_KEY = %1 AND SECTION_KEY = %2")
+                        .arg(ExactTextLiteral(kHolderKey, engine), ExactTextLiteral(token, engine)));
+}
+
+// A stopped replacement's rows go before its holder row, so that a stop in between leaves the
+// holder to be found again.
+void RemoveStopped(SharedState& state, const QString& token) {
+  const AsideKeys keys = KeysOf(token);
+  if (RemoveKey(state, keys.Incoming) && RemoveKey(state, keys.Replaced) && RemoveHolderRow(state, token))
+    WriteLog(state,
+             QStringLiteral("Removed the rows a stopped rules import left under %1").arg(keys.Incoming));
+  else
+    WriteLog(state, QStringLiteral("Warning: the rows a stopped rules import left under %1 could not be "
+                                   "removed; the next import tries again")
+                        .arg(keys.Incoming));
+}
+
+}  // namespace
+
+AsideHold::AsideHold(SharedState& state) : state_(state) {
+  const QString token = QString::number(QRandomGenerator::global()->generate64(), 16).right(12).toUpper();
+  keys_ = KeysOf(token);
+  if (!state_.Claims) return;
+  claimed_ = state_.Claims->Take(ClaimOf(token), QStringLiteral("importing rules")).Outcome ==
+             host::ClaimOutcome::Taken;
+  if (!claimed_) return;
+  SettingsRowValues holder;
+  holder[ExchangeColumn::SectionKey] = token;
+  holder[ExchangeColumn::SubKey] = QStringLiteral("STATION");
+  holder[ExchangeColumn::CharVal] = StationName(state_);
+  holder[ExchangeColumn::KeyType] = QString::number(kTextKeyType);
+  Run(state_, InsertSettingsRowStatement(kHolderKey, holder, state_.Library.DatabaseEngine));
+}
+
+AsideHold::~AsideHold() {
+  if (!claimed_) return;
+  RemoveHolderRow(state_, keys_.Token);
+  state_.Claims->Retire(ClaimOf(keys_.Token));
+}
+
+void RemoveStoppedAsideRows(SharedState& state) {
+  if (!state.Claims) return;
+  const std::optional<std::vector<SettingsRowValues>> holders = ReadSettingsRows(state, kHolderKey);
+  if (!holders) return;
+  const QString station = StationName(state);
+  for (const SettingsRowValues& holder : *holders) {
+    const QString token = holder[ExchangeColumn::SectionKey].value_or(QString());
+    if (token.isEmpty() ||
+        holder[ExchangeColumn::CharVal].value_or(QString()).compare(station, Qt::CaseInsensitive))
+      continue;
+    const QString claim = ClaimOf(token);
+    if (state.Claims->Holds(claim)) continue;  // this copy's own, under way
+    if (state.Claims->Take(claim, QStringLiteral("removing a stopped import's rows")).Outcome !=
+        host::ClaimOutcome::Taken)
+      continue;  // a living copy's, or one that cannot be told
+    RemoveStopped(state, token);
+    state.Claims->Retire(claim);
+  }
+}
+
+}  // namespace amb

@@ -1,0 +1,40 @@
+#pragma once
+// The keys under which a rules replacement writes its rows aside, and who holds them. The copy that
+// writes them holds a claim on their token on its machine for as long as they are its, and names
+// its station in a holder row of the library; a copy of the same station that finds that claim free
+// knows the replacement was stopped, and removes what it left. Another station's rows stay: only a
+// copy on that station can tell whether they are still someone's.
+#include <QString>
+
+namespace amb {
+
+struct SharedState;
+
+struct AsideKeys {
+  QString Token;
+  QString Incoming;  // the new rows, until they take the old ones' place
+  QString Replaced;  // the old rows, once they stepped aside
+};
+
+// Holds the keys of one replacement for its scope: a new token, its claim and its holder row. A state
+// without claims writes no holder row, so nobody removes what it leaves.
+class AsideHold {
+ public:
+  explicit AsideHold(SharedState& state);
+  ~AsideHold();
+  AsideHold(const AsideHold&) = delete;
+  AsideHold& operator=(const AsideHold&) = delete;
+
+  const AsideKeys& Keys() const { return keys_; }
+
+ private:
+  SharedState& state_;
+  AsideKeys keys_;
+  bool claimed_ = false;
+};
+
+// Removes the rows, and then the holder rows, of the replacements of this station whose token no
+// living copy on this machine holds. A holder row that cannot be read or judged is left.
+void RemoveStoppedAsideRows(SharedState& state);
+
+}  // namespace amb

@@ -273,7 +273,7 @@ TEST_P(FolderHistory, AfterTheUpgradeTheFolderItemTriggerListsOnlyTheMarkedItems
   Go(sim);
   auto db = sim.Session()->Database(kLibrary);
   for (const char* earlier :
-       {"DROP INDEX DOCSADM.FOLDER_ITEM_TREL04",
+       {"DROP INDEX IF EXISTS DOCSADM.FOLDER_ITEM_TREL04",
         "CREATE INDEX DOCSADM.FOLDER_ITEM_HAS_PROPS ON FOLDER_ITEM (HAS_PROPS)",
         "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 2000) "
         "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
@@ -287,6 +287,8 @@ TEST_P(FolderHistory, AfterTheUpgradeTheFolderItemTriggerListsOnlyTheMarkedItems
   ExpectMarkedItemsListedByTheProgramsIndex(*db, lists);
   ASSERT_TRUE(db->Run(QStringLiteral("ANALYZE DOCSADM")).Ok);
   ExpectMarkedItemsListedByTheProgramsIndex(*db, lists);
+  // The items that stood for the platform's adds name no folder or document of the library.
+  ASSERT_TRUE(db->Run(QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID > 900000")).Ok);
   ExpectEverythingFiledAndSound(sim);
 }
 

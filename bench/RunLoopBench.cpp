@@ -37,9 +37,10 @@ class InstantPipeline : public RunLoopServices {
 };
 
 // One library ready for runs, with `rows` fileable documents; the queue is refilled per iteration.
+// Its library is made by another process and opened here, as the program opens a user's library.
 struct Station : bench::BenchLibrary {
   explicit Station(dmsim::Engine engine, int rows = kRows, bool lockIndexes = true)
-      : BenchLibrary(engine), rows(rows) {
+      : BenchLibrary(engine, bench::Preparation::Bare, bench::Origin::AnotherProcess), rows(rows) {
     CreateSettingsTable();
     CreateQueueTable(lockIndexes);
     ExecNumbered(

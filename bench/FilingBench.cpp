@@ -63,14 +63,16 @@
 //   --sample takes one pair of 20 documents in a library of 3,000, to show the part still runs, and
 //   --grown N the library grown to N documents alone; --shapes times each statement shape of the
 //   default rule's rows apart instead, --shapes-of TEMPLATE those of the stored rule whose folder
-//   template begins so (e.g. CLIENTS);
+//   template begins so (e.g. CLIENTS); the grown library is one an earlier version set up (its
+//   folder items indexed by mark alone), its statistics taken, then upgraded; --oracle has both
+//   libraries in Oracle mode;
 // - resident size after 1,000 documents and after the memory run's last document;
 // - the program itself filing 2,000 and 16,000 queued documents (and 64,000 in the long run, and the
 //   memory run's length where it is longer) in one unattended run at the default batch size, the
 //   whole queue one batch: the most it held resident.
 // Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--program] [--flat]
 // [--scale] [--backlog] [--roots] [--top-level] [--creations]
-// [--program-creations [--sample | --grown N] [--shapes | --shapes-of TEMPLATE]]
+// [--program-creations [--sample | --grown N] [--shapes | --shapes-of TEMPLATE] [--oracle]]
 // [--program-memory] [--recorded FILE DOCUMENTS]:
 // the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
 // machine), and N longer than the program's own queues gives its memory a row at N too; --statements prints
@@ -147,19 +149,22 @@ int main(int argc, char** argv) {
   }
   if (asked("--program-creations")) {
     const int grownAt = arguments.indexOf(QStringLiteral("--grown"));
+    const amb::dmsim::Engine engine = arguments.contains(QStringLiteral("--oracle"))
+                                          ? amb::dmsim::Engine::Oracle
+                                          : amb::dmsim::Engine::SqlServer;
     const int shapesOf = arguments.indexOf(QStringLiteral("--shapes-of"));
     if (arguments.contains(QStringLiteral("--shapes")) || shapesOf > 0) {
       ReportProgramNewFolderShapes(
           grownAt > 0 && grownAt + 1 < arguments.size() ? std::max(3000, arguments[grownAt + 1].toInt())
                                                         : 100000,
-          300, shapesOf > 0 && shapesOf + 1 < arguments.size() ? arguments[shapesOf + 1] : QString());
+          300, shapesOf > 0 && shapesOf + 1 < arguments.size() ? arguments[shapesOf + 1] : QString(), engine);
     } else if (arguments.contains(QStringLiteral("--sample"))) {
-      ReportProgramNewFolders(3000, 20, 1);
+      ReportProgramNewFolders(3000, 20, 1, engine);
     } else if (grownAt > 0 && grownAt + 1 < arguments.size()) {
-      ReportProgramNewFolders(std::max(3000, arguments[grownAt + 1].toInt()), 300, kProgramPairs);
+      ReportProgramNewFolders(std::max(3000, arguments[grownAt + 1].toInt()), 300, kProgramPairs, engine);
     } else {
-      ReportProgramNewFolders(100000, 300, kProgramPairs);
-      if (longRun) ReportProgramNewFolders(1000000, 300, kProgramPairs);
+      ReportProgramNewFolders(100000, 300, kProgramPairs, engine);
+      if (longRun) ReportProgramNewFolders(1000000, 300, kProgramPairs, engine);
     }
   }
   if (!programMemory.empty()) ReportProgramMemory(programMemory);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <vector>
 
+#include "platform/dmsim/SessionConfig.h"
+
 namespace amb::bench {
 
 // The three rules' roads: the bench's run loop (unless `harness` is false), and the program itself,
@@ -24,11 +26,13 @@ void ReportNewFolders(int documents, int folders);
 
 // New folders made by the program itself, each batch of `documents` queued documents bringing values
 // of their own, in a library grown to `grownTo` documents in a firm's shape against a fresh one:
-// `pairs` pairs of whole runs.
-void ReportProgramNewFolders(int grownTo, int documents, int pairs);
+// `pairs` pairs of whole runs, on libraries of `engine`.
+void ReportProgramNewFolders(int grownTo, int documents, int pairs,
+                             dmsim::Engine engine = dmsim::Engine::SqlServer);
 // The statement shapes that grow most in the rows of the default rule, or in the row of the stored rule
 // whose folder template begins with `rule`.
-void ReportProgramNewFolderShapes(int grownTo, int documents, const QString& rule = {});
+void ReportProgramNewFolderShapes(int grownTo, int documents, const QString& rule = {},
+                                  dmsim::Engine engine = dmsim::Engine::SqlServer);
 
 // Resident size, and the part of it SQLite holds, after 1,000 documents and after `documents`
 // documents, filed in batches of 1,000. SQLite's part is the simulated library's engine (its page

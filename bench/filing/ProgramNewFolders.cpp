@@ -12,6 +12,7 @@
 #include "ProgramRun.h"
 #include "StatementFloor.h"
 #include "platform/dmsim/StatementRecording.h"
+#include "setup/LibraryAdditions.h"
 
 namespace amb::bench {
 namespace {
@@ -108,8 +109,13 @@ QString PrepareSide(Road& road, const LevelCase& c, int grownTo, int documents, 
   road.File(kWarmUpDocuments);
   if (road.Waiting() != 0) return QStringLiteral("the warm-up was not filed");
   if (grownTo > 0) {
-    // A firm's library: three matters of tens of thousands of documents beside many of fifty, a
-    // hundred matters a client, and a CUSTOM1 value to every fifty documents.
+    // A firm's library, set up by an earlier version: its folder items indexed by properties mark
+    // alone, as simulated libraries once were, without the program's index of mark and document.
+    if (!road.Exec(QStringLiteral("DROP INDEX DOCSADM.FOLDER_ITEM_TREL04")) ||
+        !road.Exec(QStringLiteral("CREATE INDEX DOCSADM.FOLDER_ITEM_HAS_PROPS ON FOLDER_ITEM (HAS_PROPS)")))
+      return QStringLiteral("the earlier version's index could not be made");
+    // Three matters of tens of thousands of documents beside many of fifty, a hundred matters a
+    // client, and a CUSTOM1 value to every fifty documents; its statistics taken, as a server keeps them.
     const auto started = SteadyClock::now();
     GrownLibrary library(road, {3, 25000, 50, 100});
     if (!library.GrowTo(grownTo) || !road.SetQueueTriggers(false) ||
@@ -118,6 +124,8 @@ QString PrepareSide(Road& road, const LevelCase& c, int grownTo, int documents, 
         !road.SetQueueTriggers(true) || !road.Exec(QStringLiteral("ANALYZE")))
       return QStringLiteral("the library could not be grown");
     std::fprintf(stderr, "  (grown to %d documents in %.0f s)\n", grownTo, Seconds(started));
+    // Then upgraded as the run's warning says: what "Re-install Triggers" adds to it.
+    if (!MakeLibraryAdditions(road.state)) return QStringLiteral("the upgrade's additions were not made");
   }
   const QString last = LastAdded(road);
   road.AddDocuments(documents, 7);
@@ -203,9 +211,9 @@ double ReplaySide(Road& road, const QString& startFile, const RunRecords& record
   return -1;
 }
 
-LevelFigures MeasureLevel(const LevelCase& c, int grownTo, int documents, int pairs) {
+LevelFigures MeasureLevel(const LevelCase& c, int grownTo, int documents, int pairs, dmsim::Engine engine) {
   LevelFigures figures;
-  Road fresh, grown;
+  Road fresh({}, engine), grown({}, engine);
   const QString freshStart = fresh.dir.path() + QStringLiteral("/start.sqlite");
   const QString grownStart = grown.dir.path() + QStringLiteral("/start.sqlite");
   figures.problem = PrepareSide(fresh, c, 0, documents, freshStart);
@@ -284,8 +292,8 @@ ShapeCosts ReplayByShape(Road& road, const QString& startFile, const RunRecords&
 
 // The statement shapes whose replay grew most from the fresh library to the grown one, per document,
 // each with its runs per document on both sides and its plan in the grown library.
-void ReportShapes(const LevelCase& c, int grownTo, int documents) {
-  Road fresh, grown;
+void ReportShapes(const LevelCase& c, int grownTo, int documents, dmsim::Engine engine) {
+  Road fresh({}, engine), grown({}, engine);
   const QString freshStart = fresh.dir.path() + QStringLiteral("/start.sqlite");
   const QString grownStart = grown.dir.path() + QStringLiteral("/start.sqlite");
   QString problem = PrepareSide(fresh, c, 0, documents, freshStart);
@@ -350,21 +358,22 @@ std::vector<LevelCase> LevelCases() {
 
 }  // namespace
 
-void ReportProgramNewFolderShapes(int grownTo, int documents, const QString& rule) {
+void ReportProgramNewFolderShapes(int grownTo, int documents, const QString& rule, dmsim::Engine engine) {
   for (const LevelCase& c : LevelCases())
     if (rule.isEmpty() ? c.folderTemplate.isEmpty() : c.folderTemplate.startsWith(rule))
-      ReportShapes(c, grownTo, documents);
+      ReportShapes(c, grownTo, documents, engine);
 }
 
-void ReportProgramNewFolders(int grownTo, int documents, int pairs) {
+void ReportProgramNewFolders(int grownTo, int documents, int pairs, dmsim::Engine engine) {
   std::printf(
       "\nNew folders made by the program itself (\"/G /X /NV\", the process's CPU time from its start to "
       "its end, %d pairs of whole runs taken in turns, %d queued documents each bringing a value of its "
       "own; the grown library: %d documents, three matters of 25,000 beside matters of fifty, a hundred "
-      "matters a client; each stored rule saved through the editor's save)\n",
-      pairs, documents, grownTo);
+      "matters a client, set up by an earlier version, its statistics taken, then upgraded; each stored "
+      "rule saved through the editor's save; %s)\n",
+      pairs, documents, grownTo, engine == dmsim::Engine::Oracle ? "Oracle" : "SQL Server");
   for (const LevelCase& c : LevelCases()) {
-    const LevelFigures figures = MeasureLevel(c, grownTo, documents, pairs);
+    const LevelFigures figures = MeasureLevel(c, grownTo, documents, pairs, engine);
     std::printf("  %s, %s\n", c.rule, BringsName(c.kind));
     if (!figures.problem.isEmpty()) Print("    PROBLEM", figures.problem);
     Print("    grown library / fresh library", figures.ratio.Text());

@@ -5,6 +5,10 @@
 // unattended run without "&Verbose Logging", unless a benchmark turns them on. A benchmark either
 // builds the tables it needs on a bare library, or has the library set up by the system's own
 // set-up, then connects it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
@@ -34,16 +38,35 @@ enum class Preparation {
   SystemSetUp  // the system's own "Setup a Library", every question answered with its default
 };
 
+// Where a library is made: by the bench's own process, or by another one, as a user's library is,
+// so that the process's first connection of the engine is the look into a library file, as the
+// program's is.
+enum class Origin { ThisProcess, AnotherProcess };
+
+// The session of `options` made by a child process; its path, or empty.
+inline QString InitSessionInAnotherProcess(const dmsim::InitOptions& options) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    QString error;
+    ::_exit(dmsim::InitSession(options, &error).isEmpty() ? 1 : 0);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return {};
+  return QDir(options.Directory).absoluteFilePath(QStringLiteral("session.ini"));
+}
+
 class BenchLibrary {
  public:
   explicit BenchLibrary(dmsim::Engine engine = dmsim::Engine::SqlServer,
-                        Preparation preparation = Preparation::Bare)
+                        Preparation preparation = Preparation::Bare, Origin origin = Origin::ThisProcess)
       : settings(dir.path() + QStringLiteral("/settings")), engine_(engine) {
     dmsim::InitOptions options;
     options.Directory = dir.path() + QStringLiteral("/session");
     options.Libraries = {{kLibrary, engine}};
     QString error;
-    sessionPath = dmsim::InitSession(options, &error);
+    sessionPath = origin == Origin::AnotherProcess ? InitSessionInAnotherProcess(options)
+                                                   : dmsim::InitSession(options, &error);
     if (preparation == Preparation::SystemSetUp)
       setUp = RunTool(
           [this](auto& o, auto& out, auto& err) { return dmsim::tool::RunSetup(o, false, out, err); });

@@ -22,6 +22,10 @@ namespace {
 const QString kQueue = QStringLiteral("NEEDS_FOLDERING");
 
 QString WithoutPlatformIndex(const QString& name) {
+  if (name == QLatin1String("FOLDER_ITEM_TREL04"))
+    return QStringLiteral(
+        "each item added to a folder reads every folder item of the library in the "
+        "folder-item queue trigger");
   if (name == QLatin1String("ACTIVITYLOG_TREL02"))
     return QStringLiteral(
         "each folder made reads the library's whole activity log for its user's earlier "

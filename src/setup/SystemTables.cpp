@@ -175,6 +175,7 @@ QString QueueHolderIndexStatement() {
 
 std::vector<PlatformIndex> PlatformIndexes(int engine) {
   const QString creations = QStringLiteral("ACTIVITYLOG_TREL02");
+  const QString marks = QStringLiteral("FOLDER_ITEM_TREL04");
   const QString roots = QStringLiteral("ROOT_OBJECT_TREL01");
   const QString profiles = QStringLiteral("PROFILE_TREL01");
   const QString types = QStringLiteral("PROFILE_TREL02");
@@ -184,6 +185,8 @@ std::vector<PlatformIndex> PlatformIndexes(int engine) {
   const QString rootName = oracle ? QStringLiteral("UPPER(DISPLAYNAME)") : QStringLiteral("DISPLAYNAME");
   const QString profileName = oracle ? QStringLiteral("UPPER(DOCNAME)") : QStringLiteral("DOCNAME");
   return {
+      {QStringLiteral("FOLDER_ITEM"), marks,
+       QStringLiteral("CREATE INDEX %1 ON [OWNER].FOLDER_ITEM (HAS_PROPS, DOCNUMBER)").arg(marks)},
       {QStringLiteral("ACTIVITYLOG"), creations,
        QStringLiteral("CREATE INDEX %1 ON [OWNER].ACTIVITYLOG (ACTIVITY_TYPE, TYPIST, DOCNUMBER)")
            .arg(creations)},

@@ -89,7 +89,10 @@ struct PlatformIndex {
   QString Name;
   QString Statement;
 };
-// Every such index, as the engine takes it: the one on ACTIVITYLOG by type, user and item, by which a
+// Every such index, as the engine takes it: the one on FOLDER_ITEM by properties mark and document, by
+// which the folder-item queue trigger lists the documents of a mark on every insert into a folder,
+// reading the marked items alone and in document order, where most items carry no mark; the one on
+// ACTIVITYLOG by type, user and item, by which a
 // creation finds the folders that its user's earlier creations saved and left with their creation
 // record, however many folders the library holds, and by which the reads of a folder's own add
 // records (its save, its filing) find those in a few rows, however long the folder's history;

@@ -32,6 +32,7 @@
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/SimHooks.h"
 #include "platform/dmsim/Simulator.h"
+#include "setup/TriggerCommands.h"
 
 namespace amb::test {
 namespace {
@@ -103,6 +104,31 @@ class FolderHistory : public ::testing::TestWithParam<Engine> {
     return std::exchange(sim.Hooks().Statements, {});
   }
 
+  // "Re-install Triggers" from the menu, answered as a user keeping the queue and the folder-item
+  // trigger answers it; it must say it succeeded.
+  void ReinstallTriggers(dmsim::Simulator& sim) {
+    FakeUi ui;
+    ScriptedDialogs dialogs;
+    SettingsStore settings(dir.path() + QStringLiteral("/settings"));
+    SharedState state;
+    state.Ui = &ui;
+    state.Dialog = &dialogs;
+    state.Settings = &settings;
+    state.Program.LogFilePath = dir.path() + QStringLiteral("/Ambrellis.LOG");
+    state.Program.MachineName = QStringLiteral("WS1");
+    TickForRun(ui, kLibrary);
+    LogOnToSimulator(state, sim);
+    ASSERT_TRUE(ConnectLibrary(state, kLibrary));
+    dialogs.Expect(BoxAnswer::Yes);  // continue
+    dialogs.Expect(BoxAnswer::No);   // new profiles only
+    dialogs.Expect(BoxAnswer::No);   // keep the folder-item trigger
+    dialogs.Expect(BoxAnswer::Ok);
+    MNAmbrellisReInstallTriggers_Click(state);
+    ASSERT_EQ(dialogs.boxes.size(), 4u);
+    EXPECT_EQ(dialogs.boxes[3].text,
+              QStringLiteral("Ambrellis successfully re-installed the trigger for ") + kLibrary);
+  }
+
   QTemporaryDir dir;
 };
 
@@ -120,6 +146,31 @@ QStringList ActivityPlan(dmsim::LibraryDatabase& db, const QString& ran) {
 }
 QStringList QueuePlan(dmsim::LibraryDatabase& db, const QString& ran) {
   return TablePlan(db, ran, QLatin1String("NEEDS_FOLDERING"));
+}
+
+// Each list of a mark's documents in the library's folder-item queue trigger, as SQLite runs it for
+// one new item, reads FOLDER_ITEM through the program's index by mark and document alone; there are
+// `expected` lists.
+void ExpectMarkedItemsListedByTheProgramsIndex(dmsim::LibraryDatabase& db, int expected) {
+  static const QRegularExpression kList(QStringLiteral(
+      "SELECT DISTINCT DOCNUMBER FROM FOLDER_ITEM WHERE .*?HAS_PROPS = '[XG]'( COLLATE DMCI)?"));
+  static const QRegularExpression kNewValue(QStringLiteral("\\bNEW\\.\\w+"));
+  static const QRegularExpression kByMark(
+      QStringLiteral("^SEARCH FOLDER_ITEM USING (COVERING )?INDEX FOLDER_ITEM_TREL04 \\(HAS_PROPS=\\?\\)"));
+  int lists = 0;
+  for (const auto& row : db.Run(QStringLiteral("SELECT sql FROM DOCSADM.sqlite_master "
+                                               "WHERE type = 'trigger' AND tbl_name = 'FOLDER_ITEM'"))
+                             .Rows)
+    for (const auto& match : kList.globalMatch(row[0].toString())) {
+      const QString list = match.captured().replace(kNewValue, QStringLiteral("7"));
+      SCOPED_TRACE(list.toStdString());
+      const QStringList plan =
+          TablePlan(db, QStringLiteral("SELECT 1 WHERE 7 IN (%1)").arg(list), QLatin1String("FOLDER_ITEM"));
+      ASSERT_FALSE(plan.isEmpty());
+      for (const QString& step : plan) EXPECT_TRUE(kByMark.match(step).hasMatch()) << step.toStdString();
+      ++lists;
+    }
+  EXPECT_EQ(lists, expected);
 }
 
 // The deletes by which the library's queue triggers take an item's earlier row before queueing it
@@ -208,43 +259,37 @@ TEST_P(FolderHistory, AnItemsQueueRowIsFoundWithoutTheQueuesBacklog) {
   ExpectEverythingFiledAndSound(sim);
 }
 
-// The library holds many items without a properties mark, as the platform's adds leave them, its
-// statistics taken. The folder-item queue trigger, on every insert, lists the items of each mark
-// it asks about; each list reads the marked items alone, through the index that leads with the mark
-// and holds the item's document, not every item of the library in document order.
-TEST_P(FolderHistory, TheFolderItemTriggerListsOnlyTheMarkedItems) {
+// A library set up by an earlier version: its folder items indexed by mark alone, as the platform may
+// have them, and not by the program's index of mark and document; many items without a mark, as the
+// platform's adds leave them; its statistics taken, as a server keeps them. The folder-item queue
+// trigger, on every insert, lists the documents of each mark it asks about. After "Re-install
+// Triggers", the step the run's warning names, each list reads the marked items alone through the
+// program's index, which leads with the mark and holds the item's document, not every item of the
+// library in document order; so too once the statistics are taken again.
+TEST_P(FolderHistory, AfterTheUpgradeTheFolderItemTriggerListsOnlyTheMarkedItems) {
   const auto made = MakeLibrary(4);
   ASSERT_TRUE(made);
   dmsim::Simulator& sim = *made;
   Go(sim);
   auto db = sim.Session()->Database(kLibrary);
-  ASSERT_TRUE(db->Run(QStringLiteral(
-                          "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 2000) "
-                          "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
-                          "LIBRARY, NODE_TYPE, HAS_PROPS) SELECT 900000 + v, 800000 + v / 50, 0, 900000 + v, "
-                          "0, 'D', CASE WHEN v % 2 = 0 THEN '' END FROM n"))
-                  .Ok);
-  ASSERT_TRUE(db->Run(QStringLiteral("ANALYZE DOCSADM")).Ok);
-  static const QRegularExpression kList(QStringLiteral(
-      "SELECT DISTINCT DOCNUMBER FROM FOLDER_ITEM WHERE .*?HAS_PROPS = '[XG]'( COLLATE DMCI)?"));
-  static const QRegularExpression kNewValue(QStringLiteral("\\bNEW\\.\\w+"));
-  static const QRegularExpression kByMark(QStringLiteral(
-      "^SEARCH FOLDER_ITEM USING (COVERING )?INDEX FOLDER_ITEM_HAS_PROPS \\(HAS_PROPS=\\?\\)"));
-  int lists = 0;
-  for (const auto& row : db->Run(QStringLiteral("SELECT sql FROM DOCSADM.sqlite_master "
-                                                "WHERE type = 'trigger' AND tbl_name = 'FOLDER_ITEM'"))
-                             .Rows)
-    for (const auto& match : kList.globalMatch(row[0].toString())) {
-      const QString list = match.captured().replace(kNewValue, QStringLiteral("7"));
-      SCOPED_TRACE(list.toStdString());
-      const QStringList plan =
-          TablePlan(*db, QStringLiteral("SELECT 1 WHERE 7 IN (%1)").arg(list), QLatin1String("FOLDER_ITEM"));
-      ASSERT_FALSE(plan.isEmpty());
-      for (const QString& step : plan) EXPECT_TRUE(kByMark.match(step).hasMatch()) << step.toStdString();
-      ++lists;
-    }
+  for (const char* earlier :
+       {"DROP INDEX IF EXISTS DOCSADM.FOLDER_ITEM_TREL04",
+        "CREATE INDEX DOCSADM.FOLDER_ITEM_HAS_PROPS ON FOLDER_ITEM (HAS_PROPS)",
+        "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 2000) "
+        "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+        "LIBRARY, NODE_TYPE, HAS_PROPS) SELECT 900000 + v, 800000 + v / 50, 0, "
+        "900000 + v, 0, 'D', CASE WHEN v % 2 = 0 THEN '' END FROM n",
+        "ANALYZE DOCSADM"})
+    ASSERT_TRUE(db->Run(QString::fromLatin1(earlier)).Ok) << earlier;
   // Each mark's test and the item's own; on Oracle the test and the update of the item's mark.
-  EXPECT_EQ(lists, GetParam() == Engine::SqlServer ? 3 : 2);
+  const int lists = GetParam() == Engine::SqlServer ? 3 : 2;
+  ReinstallTriggers(sim);
+  ExpectMarkedItemsListedByTheProgramsIndex(*db, lists);
+  ASSERT_TRUE(db->Run(QStringLiteral("ANALYZE DOCSADM")).Ok);
+  ExpectMarkedItemsListedByTheProgramsIndex(*db, lists);
+  // The items that stood for the platform's adds name no folder or document of the library.
+  ASSERT_TRUE(db->Run(QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID > 900000")).Ok);
+  ExpectEverythingFiledAndSound(sim);
 }
 
 // Another station holds a backlog of queued documents. The pass's check for waiting work and its

@@ -156,15 +156,16 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                    QStringLiteral("KEY_TYPE ") + n, QStringLiteral("MASTER_KEY %1(64)").arg(v),
                    QStringLiteral("SECTION_KEY %1(64)").arg(v), QStringLiteral("SUB_KEY %1(64)").arg(v)}));
 
-  // The name index on FOLDER_ITEM, the two lock indexes, the indexes by document and by holder, the
-  // indexes on ACTIVITYLOG, ROOT_OBJECT and PROFILE and the folder-creation lock table's key come with
-  // the queue table on every engine.
+  // The name and mark indexes on FOLDER_ITEM, the two lock indexes, the indexes by document and by
+  // holder, the indexes on ACTIVITYLOG, ROOT_OBJECT and PROFILE and the folder-creation lock table's key come
+  // with the queue table on every engine.
   QStringList indexes;
   if (SecondForm())
     indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL02"),
                           QStringLiteral("FOLDER_ITEM_TREL01"),
                           QStringLiteral("FOLDER_ITEM_TREL02"),
                           QStringLiteral("FOLDER_ITEM_TREL03"),
+                          QStringLiteral("FOLDER_ITEM_TREL04"),
                           QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
                           QStringLiteral("NEEDS_FOLDERING_HOLDER"),
                           QStringLiteral("NEEDS_FOLDERING_INDEX"),
@@ -186,6 +187,7 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
   else
     indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL02"),
                           QStringLiteral("FOLDER_ITEM_TREL03"),
+                          QStringLiteral("FOLDER_ITEM_TREL04"),
                           QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
                           QStringLiteral("NEEDS_FOLDERING_HOLDER"),
                           QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
@@ -535,6 +537,7 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       "^CREATE INDEX NEEDS_FOLDERING_DOCUMENT",
       "^CREATE UNIQUE INDEX TREL_FOLDER_LOCK_KEY",
       "^CREATE UNIQUE INDEX TREL_ORDER_CHECK_KEY",
+      "^CREATE INDEX FOLDER_ITEM_TREL04",
       "^CREATE INDEX ACTIVITYLOG_TREL02",
       "^CREATE INDEX ROOT_OBJECT_TREL01",
       "^CREATE INDEX PROFILE_TREL01",
@@ -562,10 +565,11 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       Exec(kMain,
            QStringLiteral("DELETE FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = '%1'").arg(QLatin1String(table)));
     }
-    for (const QString& index : {QStringLiteral("ACTIVITYLOG_TREL02"), QStringLiteral("ROOT_OBJECT_TREL01"),
-                                 QStringLiteral("PROFILE_TREL01"), QStringLiteral("PROFILE_TREL02"),
-                                 QStringLiteral("PROFILE_TREL03"), QStringLiteral("PROFILE_TREL04"),
-                                 QStringLiteral("FOLDER_ITEM_TREL03"), DefaultRuleIndex()})
+    for (const QString& index :
+         {QStringLiteral("ACTIVITYLOG_TREL02"), QStringLiteral("ROOT_OBJECT_TREL01"),
+          QStringLiteral("PROFILE_TREL01"), QStringLiteral("PROFILE_TREL02"),
+          QStringLiteral("PROFILE_TREL03"), QStringLiteral("PROFILE_TREL04"),
+          QStringLiteral("FOLDER_ITEM_TREL03"), QStringLiteral("FOLDER_ITEM_TREL04"), DefaultRuleIndex()})
       Exec(kMain, QStringLiteral("DROP INDEX IF EXISTS DOCSADM.%1").arg(index));
     state.Library.QueueTableExists = state.Library.ProxyTableExists = state.Library.AutobuilderTableExists =
         state.Library.SubscriptionTableExists = state.Library.CmpgTableExists = false;

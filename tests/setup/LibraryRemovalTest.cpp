@@ -70,7 +70,8 @@ TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
       QStringLiteral("ACTIVITYLOG_TREL01"), QStringLiteral("ACTIVITYLOG_TREL02"),
       QStringLiteral("ROOT_OBJECT_TREL01"), QStringLiteral("PROFILE_TREL01"),
       QStringLiteral("PROFILE_TREL02"),     QStringLiteral("PROFILE_TREL03"),
-      QStringLiteral("PROFILE_TREL04"),     QStringLiteral("FOLDER_ITEM_TREL03")};
+      QStringLiteral("PROFILE_TREL04"),     QStringLiteral("FOLDER_ITEM_TREL03"),
+      QStringLiteral("FOLDER_ITEM_TREL04")};
   for (const QString& index : platformIndexes)
     ASSERT_EQ(IndexPresent(state, index), true) << index.toStdString();
   ASSERT_EQ(IndexPresent(state, QStringLiteral("NEEDS_FOLDERING_DOCUMENT")), true);

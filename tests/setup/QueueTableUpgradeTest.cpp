@@ -75,12 +75,12 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
   EXPECT_EQ(Registered(), kRegistered);
   EXPECT_EQ(TableColumns().size(), 12);
   EXPECT_EQ(LockIndexes(), kLockIndexes);
-  EXPECT_EQ(
-      Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
-                                   "name IN ('TREL_FOLDER_LOCK_KEY', 'TREL_ORDER_CHECK_KEY', "
-                                   "'ACTIVITYLOG_TREL02', 'ROOT_OBJECT_TREL01', 'PROFILE_TREL01', "
-                                   "'PROFILE_TREL02', 'PROFILE_TREL03', 'PROFILE_TREL04')")),
-      QStringLiteral("8"));
+  EXPECT_EQ(Scalar(kMain,
+                   QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
+                                  "name IN ('TREL_FOLDER_LOCK_KEY', 'TREL_ORDER_CHECK_KEY', "
+                                  "'FOLDER_ITEM_TREL04', 'ACTIVITYLOG_TREL02', 'ROOT_OBJECT_TREL01', "
+                                  "'PROFILE_TREL01', 'PROFILE_TREL02', 'PROFILE_TREL03', 'PROFILE_TREL04')")),
+            QStringLiteral("9"));
   EXPECT_EQ(ui.statusHistory.last(),
             QStringLiteral("Updating DOCSCOLUMN column LAST_UPDATE for NEEDS_FOLDERING in library MAINLIB"));
 
@@ -113,6 +113,8 @@ TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
                                   "(LOCKED_BY, TABLE_NAME, SID)"),
                    QStringLiteral("CREATE INDEX FOLDER_ITEM_TREL03 ON DOCSADM.FOLDER_ITEM "
                                   "(PARENT, PARENT_LIBRARY, DISPLAYNAME)"),
+                   QStringLiteral("CREATE INDEX FOLDER_ITEM_TREL04 ON DOCSADM.FOLDER_ITEM "
+                                  "(HAS_PROPS, DOCNUMBER)"),
                    QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL02 ON DOCSADM.ACTIVITYLOG "
                                   "(ACTIVITY_TYPE, TYPIST, DOCNUMBER)"),
                    QStringLiteral("CREATE INDEX ROOT_OBJECT_TREL01 ON DOCSADM.ROOT_OBJECT (%1)")

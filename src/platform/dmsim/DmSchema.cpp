@@ -609,10 +609,6 @@ bool CreateLibraryFile(const SessionConfig& session, const LibraryConfig& librar
       "CREATE INDEX \"%1\".VERSIONS_DOCNUMBER ON VERSIONS (DOCNUMBER)",
       "CREATE INDEX \"%1\".ACTIVITYLOG_DOCNUMBER ON ACTIVITYLOG (DOCNUMBER)",
       "CREATE INDEX \"%1\".PEOPLEGROUPS_PEOPLE ON PEOPLEGROUPS (PEOPLE_SYSTEM_ID)",
-      // The folder-item queue trigger lists the documents of each HAS_PROPS mark on every insert: the
-      // mark leads, and the document it lists is held, so that the list reads the marked items alone,
-      // in document order, where the library's statistics tell that most items share one mark.
-      "CREATE INDEX \"%1\".FOLDER_ITEM_HAS_PROPS ON FOLDER_ITEM (HAS_PROPS, DOCNUMBER)",
       // A folder opened or saved tells whether it is public by its root object.
       "CREATE INDEX \"%1\".ROOT_OBJECT_DOCNUMBER ON ROOT_OBJECT (DOCNUMBER)",
   };

@@ -159,4 +159,26 @@ bool KeepEngineHeapApart() {
   return sqlite3_config(SQLITE_CONFIG_MALLOC, &EngineHeapMethods()) == SQLITE_OK;
 }
 
+namespace {
+
+// SQLite gives each new page cache a block of pages at once, and every statement that sorts, lists
+// a sub-query or opens a window makes a page cache of its own and frees it at its end; the heap then
+// grows and shrinks by that block statement after statement. Pages taken one at a time come from
+// and go back to the engine's own blocks.
+void ConfigureEngineMemory() {
+  static const bool once = [] {
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    KeepEngineHeapApart();
+    return true;
+  }();
+  (void)once;
+}
+
+}  // namespace
+
+int OpenEngineConnection(const char* filename, sqlite3** db, int flags) {
+  ConfigureEngineMemory();
+  return sqlite3_open_v2(filename, db, flags, nullptr);
+}
+
 }  // namespace amb::dmsim

@@ -54,20 +54,6 @@ bool KeepsPrepared(const QString& sql) {
   return false;
 }
 
-// SQLite gives each new page cache a block of pages at once, and every statement that sorts, lists
-// a sub-query or opens a window makes a page cache of its own and frees it at its end; the heap then
-// grows and shrinks by that block statement after statement. Pages taken one at a time come from
-// and go back to the free heap, which is the engine's own (see EngineHeap.h). Takes effect only
-// before SQLite's first use in the process.
-void ConfigureEngineMemory() {
-  static const bool once = [] {
-    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
-    KeepEngineHeapApart();
-    return true;
-  }();
-  (void)once;
-}
-
 QString LastMessage(sqlite3* db) {
   return QString::fromUtf8(sqlite3_errmsg(db));
 }
@@ -303,10 +289,9 @@ bool LibraryDatabase::Connect(bool mustExist, QString* error) {
   dialect_.VendorCode = config_.VendorCode;
   dialect_.Owner = config_.Owner;
   dialect_.VersionText = config_.Version;
-  ConfigureEngineMemory();
-  if (sqlite3_open_v2(":memory:", &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                      nullptr) != SQLITE_OK) {
+  if (OpenEngineConnection(
+          ":memory:", &db_,
+          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI) != SQLITE_OK) {
     if (error) *error = QStringLiteral("cannot open a database connection");
     return false;
   }

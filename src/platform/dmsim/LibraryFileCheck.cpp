@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "files/UserFile.h"
+#include "platform/dmsim/EngineHeap.h"
 #include "platform/dmsim/SessionConfig.h"
 
 namespace amb::dmsim {
@@ -93,8 +94,8 @@ std::optional<QString> WhyCutShort(const QString& file, const FileLook& look) {
 // neither: a database of another program keeps its journal mode and every byte.
 std::optional<QString> WhyNotASimulatedLibrary(const QString& file) {
   sqlite3* db = nullptr;
-  const int opened = sqlite3_open_v2(ReadOnlyUri(file).toUtf8().constData(), &db,
-                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int opened = OpenEngineConnection(ReadOnlyUri(file).toUtf8().constData(), &db,
+                                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
   std::optional<QString> why;
   if (opened != SQLITE_OK) {
     why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));

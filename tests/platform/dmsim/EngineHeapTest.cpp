@@ -1,7 +1,11 @@
 // The engine's own allocator: sizes, alignment, contents kept across a reallocation, blocks freed
-// on another thread and by a thread that is ending.
+// on another thread and by a thread that is ending, and the allocator in use in a process whose
+// first connection is the look into a library file.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstring>
@@ -88,6 +92,23 @@ TEST(EngineHeap, BlocksCrossThreadsAndOutliveTheThreadThatMadeThem) {
     heap.xFree(block);
   });
   other.join();
+}
+
+// The program opens a library another process made: the look into the file is its first connection
+// of the engine. The engine's memory is set up before it, so that the blocks each statement frees are
+// kept for the next one and do not go back to the process heap.
+TEST(EngineHeap, AProcessWhoseFirstConnectionLooksIntoALibraryKeepsTheEnginesBlocks) {
+  QTemporaryDir dir;
+  QProcess init;
+  init.start(QStringLiteral(DMSIM_TOOL), {QStringLiteral("init"), dir.path() + QStringLiteral("/library")});
+  ASSERT_TRUE(init.waitForFinished(60000));
+  ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+  QProcess worker;
+  worker.start(QStringLiteral(DMSIM_ENGINE_MEMORY_WORKER),
+               {dir.path() + QStringLiteral("/library/session.ini"), QStringLiteral("MAINLIB")});
+  ASSERT_TRUE(worker.waitForFinished(60000));
+  ASSERT_EQ(worker.exitCode(), 0) << worker.readAllStandardError().toStdString();
+  EXPECT_GT(worker.readAllStandardOutput().trimmed().toLongLong(), 0);
 }
 
 }  // namespace

@@ -1393,16 +1393,11 @@ TEST_F(StartupRun, AStopWhileAnotherCopyHoldsTheSettingsLockEndsTheProgramAtOnce
     QFile::remove(LogFile());
     const std::unique_ptr<QProcess> program = Start({QStringLiteral("/G"), QStringLiteral("/X")});
     ASSERT_TRUE(program->waitForStarted());
-    // Its first save waits for the holder: the run has shown its rules by then.
-    QString log;
-    for (int waited = 0; waited < 600 && !log.contains(QStringLiteral("completed startup sequence"));
-         ++waited) {
-      QThread::msleep(100);
-      QFile file(LogFile());
-      if (file.open(QIODevice::ReadOnly)) log = QString::fromUtf8(file.readAll());
-    }
-    ASSERT_TRUE(log.contains(QStringLiteral("completed startup sequence"))) << log.toStdString();
-    QThread::msleep(500);
+    // A moment after its start it is in a save, waiting for the holder.
+    for (int waited = 0; waited < 600 && QFileInfo(LogFile()).size() == 0; ++waited) QThread::msleep(100);
+    ASSERT_GT(QFileInfo(LogFile()).size(), 0) << "the program has not started";
+    QThread::msleep(1000);
+    ASSERT_EQ(program->state(), QProcess::Running);
     QElapsedTimer sinceStop;
     sinceStop.start();
     ::kill(static_cast<pid_t>(program->processId()), signal);

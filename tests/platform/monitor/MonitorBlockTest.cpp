@@ -54,6 +54,8 @@ TEST(MonitorBlock, RecordWaitsForTheLockTheMonitorHolds) {
 TEST(MonitorBlock, AnOddFileAtTheBlocksKeyIsSaidAndLeftAsItWas) {
   QTemporaryDir temporary;
   ASSERT_TRUE(temporary.isValid());
+  // The device a link leads to, in a folder of the test's own beside the temporary one.
+  QTemporaryDir nodes;
   const QByteArray previous = qgetenv("TMPDIR");
   qputenv("TMPDIR", QFile::encodeName(temporary.path()));
   const auto restore = qScopeGuard([&] {
@@ -66,8 +68,6 @@ TEST(MonitorBlock, AnOddFileAtTheBlocksKeyIsSaidAndLeftAsItWas) {
   const QString key = MonitorBlockKey(id);
   ASSERT_TRUE(key.startsWith(temporary.path()));
   const QString anyStep = QStringLiteral("(Remove|remove)");
-  // The device a link leads to, in a folder of the test's own beside the temporary one.
-  QTemporaryDir nodes;
   const struct {
     const char* name;
     std::function<bool(const QString&)> make;

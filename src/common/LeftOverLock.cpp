@@ -12,7 +12,6 @@
 #include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -35,8 +34,6 @@ bool NobodyHoldsOpen(const QString& path) {
 
 // How long a look for the lock waits before it looks at the path again.
 constexpr unsigned long kLockLookMs = 50;
-// How long a program that is ending at a stop waits for a lock another process holds.
-constexpr int kStoppedWaitMs = 1000;
 
 // Removes a left-over lock file, or says why it stays.
 LockPathFault Remove(const QString& path) {
@@ -101,9 +98,10 @@ LockPathFault RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
 
 LockTaken TakeLockFile(QLockFile& lock, const QString& path, int waitMs, LockPathFault* fault) {
   lock.setStaleLockTime(0);
-  // The save of a program ending at a stop still waits out another copy's save, a moment long.
+  // A program ending at a stop waits for nobody: its saves are many (each change the run makes on
+  // its way to the end), and each would hold the end up while another copy holds the lock.
   const bool stoppedBefore = host::FirstStopSignal() != 0;
-  const QDeadlineTimer deadline(stoppedBefore ? std::min(waitMs, kStoppedWaitMs) : waitMs);
+  const QDeadlineTimer deadline(stoppedBefore ? 0 : waitMs);
   for (;;) {
     *fault = WhatStandsInPlaceOfLock(path);
     if (fault->IsEmpty()) *fault = RemoveWhenLeftOver(lock, path);

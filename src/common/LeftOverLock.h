@@ -47,8 +47,8 @@ enum class LockTaken {
 // The one way a lock file is taken: what stands at `path` is looked at before the lock opens it (a
 // named pipe there would keep the open waiting for good), a left-over file is cleared, and a living
 // holder is waited for up to `waitMs`, looking again every moment, until a stop signal comes; a
-// process already stopped (saving as it ends) waits a second at most. The lock of a living process
-// never turns stale by its age.
+// process already stopped (saving as it ends) looks once and waits for nobody. The lock of a living
+// process never turns stale by its age.
 LockTaken TakeLockFile(QLockFile& lock, const QString& path, int waitMs, LockPathFault* fault);
 
 }  // namespace amb

@@ -1,5 +1,8 @@
 #include "common/Log.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/VisibleText.h"
+#include "files/UserFile.h"
 
 namespace amb {
 
@@ -42,13 +46,26 @@ bool TimestampEveryLine(const SharedState& state) {
   return state.Ui && state.Ui->MenuChecked(QStringLiteral("MNTimeStampLogFile"));
 }
 
-// What the user can do about a log that cannot be written, by the reason the system gave.
-QString NextStepFor(int error) {
+// What the user can do about a log file the system lets this user not open: the file that is there
+// may not be written, or, where none is, its folder lets no file be made.
+QString AccessStepFor(const QString& path) {
+  struct stat facts {};
+  if (::lstat(QFile::encodeName(path).constData(), &facts) == 0)
+    return QStringLiteral("let this user write it");
+  return QStringLiteral("let this user write in its folder");
+}
+
+// What the user can do about a log that cannot be written, by the reason the system gave. A file
+// refused where it stands (a stranger's in a folder everybody may write in, a link round in a loop)
+// has its own step.
+QString NextStepFor(const QString& path, const FileRefusal& fault) {
   const QString elsewhere = QStringLiteral(
       "choose another log folder with the \"..\" button beside Verbose Logging (the setting "
       "LogFile=; README, \"The first hour, by hand\")");
+  if (fault.strangers || fault.error == ELOOP)
+    return fault.step + QStringLiteral("; its lines go to standard error instead");
   QString first;
-  switch (error) {
+  switch (fault.error) {
     case ENOSPC:
     case EDQUOT:
       first = QStringLiteral("free room on its disk");
@@ -65,12 +82,8 @@ QString NextStepFor(int error) {
       break;
     case EACCES:
     case EPERM:
-      first = QStringLiteral("let this user write in its folder");
+      first = AccessStepFor(path);
       break;
-    case ELOOP:
-      return QStringLiteral(
-          "Remove the link, or use a folder of this user's own; its lines go to standard error "
-          "instead");
     case EISDIR:
       first = QStringLiteral("rename the folder that has its name");
       break;
@@ -82,24 +95,26 @@ QString NextStepFor(int error) {
 
 // Nobody reads an unattended run's log while it is written: a log that cannot be written is said on
 // standard error once for each file and reason, however often a line still fits in between (a disk
-// with room for a short line only). A link that is not followed (a stranger's in a folder everybody
-// may write in) would take the lines elsewhere: they go to standard error, where the user reads why.
+// with room for a short line only). A file refused where it stands (a stranger's link or file in a
+// folder everybody may write in, a link round in a loop) would lose every line or take them
+// elsewhere: they go to standard error, where the user reads why.
 bool WriteToLogFile(SharedState& state, const QString& line) {
-  int error = 0;
-  QString reason;
+  FileRefusal fault;
   QByteArray bytes = line.toUtf8();
   bytes.append("\r\n", 2);
-  if (state.Program.OpenLogFile.Append(state.Program.CurrentLogFile, bytes, &error, &reason)) {
+  const QString& path = state.Program.CurrentLogFile;
+  if (state.Program.OpenLogFile.Append(path, bytes, &fault)) {
     state.Program.UnwritableLogFile.clear();
     return true;
   }
-  state.Program.UnwritableLogFile = state.Program.CurrentLogFile;
-  const QString fault = state.Program.CurrentLogFile + QStringLiteral(": ") + reason;
-  if (!state.Program.SaidLogFaults.contains(fault)) {
-    state.Program.SaidLogFaults.insert(fault);
-    WriteStandardError(QStringLiteral("the log cannot be written: %1 - %2").arg(fault, NextStepFor(error)));
+  state.Program.UnwritableLogFile = path;
+  const QString said = path + QStringLiteral(": ") + fault.reason;
+  if (!state.Program.SaidLogFaults.contains(said)) {
+    state.Program.SaidLogFaults.insert(said);
+    WriteStandardError(
+        QStringLiteral("the log cannot be written: %1 - %2").arg(said, NextStepFor(path, fault)));
   }
-  if (error == ELOOP) WriteStandardError(line);
+  if (fault.strangers || fault.error == ELOOP) WriteStandardError(line);
   return false;
 }
 

@@ -36,14 +36,15 @@ void LogFileAppender::Close() {
   name_.clear();
 }
 
-bool LogFileAppender::Append(const QString& path, const QByteArray& line, int* error, QString* reason) {
+bool LogFileAppender::Append(const QString& path, const QByteArray& line, FileRefusal* fault) {
   // The name is looked at, not only the open file, whenever the watch saw a change (or cannot watch):
   // a purge, a rename or another file in its place is seen by the next line.
   if (fd_ >= 0 && (path != path_ || (watch_.MayHaveChanged() && !NameLeadsToOpenFile()))) Close();
-  if (fd_ < 0 && !Open(path, error, reason)) return false;
+  if (fd_ < 0 && !Open(path, fault)) return false;
   qint64 written = 0;
-  const bool whole = torn_ ? WriteAllBytes(fd_, "\r\n" + line, reason, &written, error)
-                           : WriteAllBytes(fd_, line, reason, &written, error);
+  *fault = {};
+  const bool whole = torn_ ? WriteAllBytes(fd_, "\r\n" + line, &fault->reason, &written, &fault->error)
+                           : WriteAllBytes(fd_, line, &fault->reason, &written, &fault->error);
   if (whole) {
     torn_ = false;
     return true;
@@ -54,18 +55,11 @@ bool LogFileAppender::Append(const QString& path, const QByteArray& line, int* e
   return false;
 }
 
-// A link another user put in a folder everybody may write in is not followed: it is said as a link
-// not followed (ELOOP, as the system says of one).
-bool LogFileAppender::Open(const QString& path, int* error, QString* reason) {
+bool LogFileAppender::Open(const QString& path, FileRefusal* fault) {
   const QByteArray name = QFile::encodeName(path);
   bool regular = false;
-  FileRefusal refusal;
-  OpenedFile file = OpenToAppend(path, &refusal, &regular);
-  if (!file.IsOpen()) {
-    *error = refusal.strangersLink ? ELOOP : refusal.error;
-    *reason = refusal.reason;
-    return false;
-  }
+  OpenedFile file = OpenToAppend(path, fault, &regular);
+  if (!file.IsOpen()) return false;
   struct stat info {};
   ::fstat(file.Fd(), &info);
   const int fd = file.Release();

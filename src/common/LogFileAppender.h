@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "common/LogFileWatch.h"
+#include "files/UserFile.h"
 
 namespace amb {
 
@@ -21,12 +22,13 @@ class LogFileAppender {
   // Appends `line`, its line break included, to the file `path` in one write, so that copies writing
   // to one file interleave whole lines; the line is in the file when this returns, whole or not at
   // all (a write that fails part-way is cut back off the file). A file found ending inside a line
-  // gets a line break first. On failure `error` is the system's error number and `reason` its words.
-  bool Append(const QString& path, const QByteArray& line, int* error, QString* reason);
+  // gets a line break first. On failure `fault` says why: the system's number and words, and where the
+  // file was not opened, what the user can do.
+  bool Append(const QString& path, const QByteArray& line, FileRefusal* fault);
   void Close();
 
  private:
-  bool Open(const QString& path, int* error, QString* reason);
+  bool Open(const QString& path, FileRefusal* fault);
   bool NameLeadsToOpenFile() const;
   void CutBack(qint64 written);
 

@@ -20,6 +20,7 @@ FileRefusal FromSystem(int error) {
   FileRefusal refusal{SystemError(error), {}, error, error == ENOENT};
   if (error == EACCES || error == EPERM)
     refusal.step = QStringLiteral("Let this user read it, or run as its owner");
+  if (error == ELOOP) refusal.step = QStringLiteral("Remove the link, or make it lead to a regular file");
   return refusal;
 }
 
@@ -40,19 +41,51 @@ FileRefusal LinkLeadsNowhere(const QString& path, int error) {
           QStringLiteral("Remove the link, or make it lead to a regular file"), error};
 }
 
-// The rule the system applies where it protects links: in a folder anybody may write in and only
-// owners may remove from, a link is followed only when this user or the folder's owner made it.
-FileRefusal StrangersLink(const QString& path, const struct stat& link) {
-  const QString folder = QFileInfo(path).absolutePath();
+// A folder anybody may write in and only owners may remove from (/tmp): what another user leaves
+// there under a name this user will open is not taken as this user's.
+struct SharedFolder {
+  QString path;
+  bool shared = false;
+  uid_t owner = 0;
+  // Whether an entry `owner` made there is a stranger's: neither this user's nor the folder's owner's.
+  bool Strange(uid_t entryOwner) const { return shared && entryOwner != ::geteuid() && entryOwner != owner; }
+};
+
+SharedFolder FolderOf(const QString& folder) {
   struct stat place {};
-  if (::stat(QFile::encodeName(folder).constData(), &place) != 0) return {};
-  const bool shared = (place.st_mode & S_ISVTX) != 0 && (place.st_mode & S_IWOTH) != 0;
-  if (!shared || link.st_uid == ::geteuid() || link.st_uid == place.st_uid) return {};
+  if (::stat(QFile::encodeName(folder).constData(), &place) != 0) return {folder};
+  return {folder, (place.st_mode & S_ISVTX) != 0 && (place.st_mode & S_IWOTH) != 0, place.st_uid};
+}
+
+// The folder the file at `path` lies in once every link on the way is followed.
+SharedFolder FolderOfFile(const QString& path) {
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  return FolderOf(QFileInfo(canonical.isEmpty() ? path : canonical).absolutePath());
+}
+
+// The rule the system applies where it protects links: in a shared folder a link is followed only
+// when this user or the folder's owner made it, to read as to write.
+FileRefusal StrangersLink(const QString& path, const struct stat& link) {
+  const SharedFolder folder = FolderOf(QFileInfo(path).absolutePath());
+  if (!folder.Strange(link.st_uid)) return {};
   return {QStringLiteral(
               "it is a link to %1 that user %2 made in %3, a folder everybody may write in, and such a "
               "link is not followed")
-              .arg(LinkTarget(path), UserNameOf(link.st_uid), folder),
+              .arg(LinkTarget(path), UserNameOf(link.st_uid), folder.path),
           QStringLiteral("Remove the link, or use a folder of this user's own"), EACCES, false, true};
+}
+
+// The rule the system applies where it protects regular files: in a shared folder a file is opened
+// to be written only when this user or the folder's owner owns it. Another user's file under the
+// name (made there first, or a hard link to a file of theirs) would take what this user writes.
+FileRefusal StrangersFile(const QString& path, const struct stat& file) {
+  const SharedFolder folder = FolderOfFile(path);
+  if (!S_ISREG(file.st_mode) || !folder.Strange(file.st_uid)) return {};
+  return {QStringLiteral(
+              "it is a file of user %1 in %2, a folder everybody may write in, and another user's file "
+              "there is not written")
+              .arg(UserNameOf(file.st_uid), folder.path),
+          QStringLiteral("Have it removed, or use a folder of this user's own"), EACCES, false, true};
 }
 
 // Clears the open's no-waiting flag: reads and writes of the file then go as for any file.
@@ -112,7 +145,12 @@ OpenedFile AppendOnce(const QString& path, FileRefusal* refusal, bool* regular) 
     *refusal = looked;
     return {};
   }
+  // The open file is what is asked of: another user's file made under the name meanwhile is seen.
   ::fstat(fd, &facts);
+  if (FileRefusal strange = StrangersFile(path, facts); !strange.IsEmpty()) {
+    *refusal = strange;
+    return {};
+  }
   if (regular) *regular = S_ISREG(facts.st_mode);
   WaitAsUsual(fd);
   return file;
@@ -148,6 +186,12 @@ FileRefusal LookAtFile(const QString& path) {
   return {};
 }
 
+FileRefusal LookAtOwner(const QString& path) {
+  struct stat facts {};
+  if (::stat(QFile::encodeName(path).constData(), &facts) != 0) return {};
+  return StrangersFile(path, facts);
+}
+
 FileRefusal LookBeforeReplacing(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   struct stat facts {};
@@ -157,7 +201,7 @@ FileRefusal LookBeforeReplacing(const QString& path) {
     if (::stat(name.constData(), &facts) != 0) return LinkLeadsNowhere(path, errno);
   }
   if (!S_ISREG(facts.st_mode)) return NotRegular(facts.st_mode);
-  return {};
+  return StrangersFile(path, facts);
 }
 
 OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
@@ -182,6 +226,10 @@ OpenedFile OpenToRead(const QString& path, FileRefusal* refusal) {
   const QByteArray name = QFile::encodeName(path);
   struct stat facts {};
   const bool link = ::lstat(name.constData(), &facts) == 0 && S_ISLNK(facts.st_mode);
+  if (FileRefusal strange = link ? StrangersLink(path, facts) : FileRefusal{}; !strange.IsEmpty()) {
+    *refusal = strange;
+    return {};
+  }
   if (FileRefusal looked = LookAtFile(path); !looked.IsEmpty()) {
     *refusal = looked;
     return {};

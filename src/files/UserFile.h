@@ -18,9 +18,9 @@ namespace amb {
 struct FileRefusal {
   QString reason;
   QString step;
-  int error = 0;               // the system's number where the system gave the reason
-  bool missing = false;        // nothing at all is at the path
-  bool strangersLink = false;  // a link another user put in a folder everybody may write in
+  int error = 0;           // the system's number where the system gave the reason
+  bool missing = false;    // nothing at all is at the path
+  bool strangers = false;  // a link or file another user put in a folder everybody may write in
   bool IsEmpty() const { return reason.isEmpty(); }
   // "<reason> - <step>", for a message that has room for one text.
   QString Said() const;
@@ -37,9 +37,13 @@ QString KindOfFile(mode_t mode);
 // regular file (also through a link to one); nothing at all is a refusal with `missing` set.
 FileRefusal LookAtFile(const QString& path);
 
+// Why the regular file at `path` is not this user's to write, replace or remove: another user's in a
+// folder everybody may write in (see OpenToAppend). Empty for anything else.
+FileRefusal LookAtOwner(const QString& path);
+
 // Why the file at `path` may not be replaced by a whole new one: only a regular file is, or nothing at
-// all; a link to a regular file is written through where it leads, unless a stranger put it in a
-// folder everybody may write in (see OpenToAppend).
+// all; a link to a regular file is written through where it leads. In a folder everybody may write in,
+// a stranger's link or file is not (see OpenToAppend).
 FileRefusal LookBeforeReplacing(const QString& path);
 
 // The open file a read way gave; closed with this.
@@ -60,8 +64,9 @@ class OpenedFile {
   int fd_ = -1;
 };
 
-// Opens the regular file at `path` for reading (a link to one is followed), or says why not: nothing
-// at the path is a refusal with `missing` set.
+// Opens the regular file at `path` for reading (a link to one is followed, unless a stranger put it in
+// a folder everybody may write in), or says why not: nothing at the path is a refusal with `missing`
+// set.
 OpenedFile OpenToRead(const QString& path, FileRefusal* refusal);
 // The same, handed to `file` (which closes it) for a reader that takes a device.
 bool OpenToRead(QFile& file, const QString& path, FileRefusal* refusal);
@@ -71,9 +76,10 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes, FileRefusal* refusal)
 // Opens `path` for appending, making it when it is not there, or says why not. A link is followed
 // only where the system would let a stranger's link be followed: in a folder others may write in
 // (world-writable and sticky, such as /tmp), a link that neither this user nor the folder's owner
-// made is refused, as is a link that leads nowhere, a named pipe, a socket, a block device or a
-// folder. A character device (/dev/null to throw lines away) takes the lines. `regular` tells whether
-// the file has an end.
+// made is refused, and so is a file there that neither of them owns (one another user made under
+// the name first, or a hard link to a file of theirs), as is a link that leads nowhere, a named
+// pipe, a socket, a block device or a folder. A character device (/dev/null to throw lines away) takes the
+// lines. `regular` tells whether the file has an end.
 OpenedFile OpenToAppend(const QString& path, FileRefusal* refusal, bool* regular = nullptr);
 
 }  // namespace amb

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -21,6 +20,8 @@
 #include <functional>
 #include <thread>
 
+#include "DeviceNode.h"
+#include "ReadOnlyView.h"
 #include "common/LeftOverLock.h"
 #include "platform/host/StopSignals.h"
 
@@ -31,17 +32,6 @@ namespace {
 bool MakeEmptyFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly);
-}
-
-// `folder` seen again, read-only, at `view`; false where the machine does not let the test mount.
-bool BindReadOnly(const QString& folder, const QString& view) {
-  QDir().mkpath(view);
-  if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, view}) != 0) return false;
-  if (QProcess::execute(QStringLiteral("mount"),
-                        {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), view}) == 0)
-    return true;
-  QProcess::execute(QStringLiteral("umount"), {view});
-  return false;
 }
 
 }  // namespace
@@ -60,14 +50,13 @@ TEST(LockFileTest, WhatNoLockCanBeMadeOverIsSaidAtOnce) {
          return ::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0;
        },
        "is a named pipe (FIFO), no plain file", "Remove it"},
-      {"a character device",
-       [](const QString& lock, const QString&) {
-         return ::mknod(QFile::encodeName(lock).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-       },
+      {"a character device", [](const QString& lock, const QString&) { return test::MakeDeviceNode(lock); },
        "is a character device, no plain file", "Remove it"},
       {"a link to a device",
-       [](const QString& lock, const QString&) { return QFile::link(QStringLiteral("/dev/null"), lock); },
-       "is a link to /dev/null", "Remove the link"},
+       [](const QString& lock, const QString& dir) {
+         return test::MakeLinkToDeviceNode(lock, dir + QStringLiteral("/null"));
+       },
+       "/null", "Remove the link"},
       {"a folder", [](const QString& lock, const QString&) { return QDir().mkpath(lock); }, "is a folder",
        "Remove or rename that folder"},
       {"a link loop", [](const QString& lock, const QString&) { return QFile::link(lock, lock); },
@@ -113,8 +102,8 @@ TEST(LockFileTest, ALeftOverFileThatCannotBeRemovedIsNoLivingHolder) {
   ASSERT_TRUE(named.open(QIODevice::WriteOnly));
   named.write(QByteArray::number(pid) + "\nambrellis\n" + QSysInfo::machineHostName().toUtf8() + "\n");
   named.close();
-  if (!BindReadOnly(folder, view)) GTEST_SKIP() << "no read-only mount can be made here";
-  const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {view}); });
+  if (!test::BindReadOnly(folder, view)) GTEST_SKIP() << "no read-only mount can be made here";
+  const auto unmount = qScopeGuard([&] { test::UnmountView(view); });
   for (const char* name : {"ambrellis-ws01.lock", "ambrellis-ws02.lock"}) {
     SCOPED_TRACE(name);
     const QString path = view + u'/' + QLatin1String(name);
@@ -132,7 +121,7 @@ TEST(LockFileTest, ALeftOverFileThatCannotBeRemovedIsNoLivingHolder) {
 }
 
 // A living holder is waited for until the wait ends, or until a stop signal comes; a program that
-// is ending at a stop waits a second at most.
+// is ending at a stop waits for nobody, however often it saves on its way to the end.
 TEST(LockFileTest, AStopEndsTheWaitForALivingHolder) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("settings.ini.lock"));
@@ -153,8 +142,9 @@ TEST(LockFileTest, AStopEndsTheWaitForALivingHolder) {
   took.start();
   EXPECT_EQ(TakeLockFile(lock, path, 10000, &fault), LockTaken::Stopped);
   stopper.join();
-  // A program ending at that stop still waits out a save of a moment, not the whole wait.
+  // A program ending at that stop looks once at each save; ten saves together take a moment.
   took.restart();
-  EXPECT_EQ(TakeLockFile(lock, path, 10000, &fault), LockTaken::HeldByAnother);
-  EXPECT_LT(took.elapsed(), 9000) << "not the whole wait";
+  for (int save = 0; save < 10; ++save)
+    EXPECT_EQ(TakeLockFile(lock, path, 10000, &fault), LockTaken::HeldByAnother);
+  EXPECT_LT(took.elapsed(), 2000) << "no save waits after the stop";
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -15,8 +17,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "ReadAsUser.h"
 #include "StateFixture.h"
 #include "common/Log.h"
 #include "common/TextSemantics.h"
@@ -45,6 +49,24 @@ class LogTest : public test::StateFixture {
     return all.isEmpty() ? QStringList{} : all.split(QStringLiteral("\r\n"));
   }
   void SetVerbose(bool on) { ui.checks[QStringLiteral("CheckLogMethod")] = on ? 1 : 0; }
+  // What `act` writes on standard error.
+  static QString StandardErrorOf(const std::function<void()>& act) {
+    QTemporaryFile said;
+    if (!said.open()) return QStringLiteral("(standard error not caught)");
+    std::fflush(stderr);
+    const int standardError = ::dup(2);
+    ::dup2(said.handle(), 2);
+    {
+      const auto restore = qScopeGuard([&] {
+        std::fflush(stderr);
+        ::dup2(standardError, 2);
+        ::close(standardError);
+      });
+      act();
+    }
+    said.seek(0);
+    return QString::fromLocal8Bit(said.readAll());
+  }
   void SetTimestamp(bool on) { ui.SetMenuChecked(QStringLiteral("MNTimeStampLogFile"), on); }
 
   QDateTime now = kMoment;
@@ -328,26 +350,60 @@ TEST_F(LogTest, ALogOnAFullDiskIsSaidOnceWhateverLinesStillFit) {
   }
   state.Program.LogFilePath = disk + QStringLiteral("/Ambrellis.LOG");
   const QString longLine(3000, u'x');
-  QTemporaryFile said;
-  ASSERT_TRUE(said.open());
-  std::fflush(stderr);
-  const int standardError = ::dup(2);
-  ::dup2(said.handle(), 2);
-  {
-    const auto restore = qScopeGuard([&] {
-      ::dup2(standardError, 2);
-      ::close(standardError);
-    });
+  const QString text = StandardErrorOf([&] {
     for (const QString& line : {longLine + u'1', longLine + u'2', QStringLiteral("short"), longLine + u'3'})
       WriteLog(state, line);
-  }
-  said.seek(0);
-  const QString text = QString::fromLocal8Bit(said.readAll());
+  });
   EXPECT_EQ(text.count(QStringLiteral("the log cannot be written")), 1) << text.toStdString();
   EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)) +
                             QStringLiteral(" - free room on its disk")))
       << text.toStdString();
   EXPECT_EQ(Lines(), (QStringList{longLine + u'1', QStringLiteral("short")}));
+}
+
+// A log that cannot be opened is said with the step that fits why: a link round in a loop is removed
+// or made to lead to a file; a file this user may not write, in a folder it may, is to be let write;
+// a folder this user may not write, with no file in it yet, is.
+TEST_F(LogTest, AnUnopenableLogIsSaidWithTheStepThatFitsItsReason) {
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther));
+  const struct {
+    const char* name;
+    std::function<bool(const QString& log)> make;
+    bool asNobody;  // the user nobody writes it, who may not
+    const char* step;
+  } cases[] = {
+      {"a link loop", [](const QString& log) { return QFile::link(log, log); }, false,
+       "Remove the link, or make it lead to a regular file; its lines go to standard error instead"},
+      {"a file this user may not write",
+       [](const QString& log) {
+         QFile made(log);
+         return made.open(QIODevice::WriteOnly) && ::chmod(QFile::encodeName(log).constData(), 0644) == 0 &&
+                ::chmod(QFile::encodeName(QFileInfo(log).absolutePath()).constData(), 0777) == 0;
+       },
+       true, "let this user write it, or choose another log folder"},
+      {"a folder this user may not write", [](const QString&) { return true; }, true,
+       "let this user write in its folder, or choose another log folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = TempPath(QString::fromUtf8(c.name).replace(u' ', u'-'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    state.Program.LogFilePath = folder + QStringLiteral("/Ambrellis.LOG");
+    const QString log = LogFileName(state.Program.LogFilePath, now.date());
+    ASSERT_TRUE(c.make(log));
+    const QString said = StandardErrorOf([&] {
+      std::optional<test::FilesAsNobody> nobody;
+      if (c.asNobody && ::geteuid() == 0 && !nobody.emplace().Taken()) return;
+      WriteLog(state, QStringLiteral("Warning: a line"));
+    });
+    if (c.asNobody && ::geteuid() == 0 && said.isEmpty()) {
+      std::printf("skipped \"%s\": no other user can be taken here\n", c.name);
+      continue;
+    }
+    EXPECT_EQ(said.count(QStringLiteral("the log cannot be written: %1: ").arg(log)), 1)
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String(c.step))) << said.toStdString();
+  }
 }
 
 TEST_F(LogTest, RepeatsAreDroppedExceptReorderedErrorLines) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -20,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "DeviceNode.h"
 #include "common/SettingsStore.h"
 
 using namespace amb;
@@ -228,16 +228,11 @@ TEST(SettingsStoreTest, WhatIsNoRegularFileIsNeitherReadNorReplaced) {
          return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0;
        },
        "it is a named pipe (FIFO), not a regular file - Remove it"},
-      {"a device",
-       [](const QString& file, const QString&) {
-         return ::mknod(QFile::encodeName(file).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-       },
+      {"a device", [](const QString& file, const QString&) { return test::MakeDeviceNode(file); },
        "it is a character device, not a regular file - Remove it"},
       {"a link to a device",
        [](const QString& file, const QString& dir) {
-         const QString node = dir + QStringLiteral("/node");
-         return ::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0 &&
-                QFile::link(node, file);
+         return test::MakeLinkToDeviceNode(file, dir + QStringLiteral("/node"));
        },
        "it is a character device, not a regular file - Remove it"},
       {"a folder", [](const QString& file, const QString&) { return QDir().mkdir(file); }, "Is a directory"},

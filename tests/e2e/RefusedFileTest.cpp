@@ -5,12 +5,13 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,6 +25,8 @@
 #include <utility>
 
 #include "DefaultStopSignals.h"
+#include "DeviceNode.h"
+#include "ReadAsUser.h"
 #include "SessionCheck.h"
 #include "SocketFile.h"
 #include "common/MachineName.h"
@@ -53,6 +56,7 @@ struct Ended {
   int exitCode = -1;
   QString standardError;
   QString standardOutput;
+  qint64 afterStopMs = -1;  // from the stop signal to the end, when one was sent
 };
 
 // A regular file at `path` holding what `original` holds (nothing where it is not there), which its
@@ -132,10 +136,15 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
                         arguments);
     else
       process.start(program, arguments);
-    if (stop && !process.waitForFinished(300)) ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QElapsedTimer sinceStop;
+    if (stop && !process.waitForFinished(300)) {
+      ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+      sinceStop.start();
+    }
     Ended ended;
     // A hang guard: a refusal ends at once, and a file that blocks its reader hangs for good.
     ended.finished = process.state() == QProcess::NotRunning || process.waitForFinished(30000);
+    if (sinceStop.isValid()) ended.afterStopMs = sinceStop.elapsed();
     if (!ended.finished) {
       process.kill();
       process.waitForFinished();
@@ -222,13 +231,18 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
         const QString path = Odd() + QStringLiteral("/pipe") + suffix;
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
       }
-      case Kind::NullDevice:
-        return QStringLiteral("/dev/null");
-      case Kind::ZeroDevice:
-        return QStringLiteral("/dev/zero");
+      case Kind::NullDevice: {
+        const QString path = Odd() + QStringLiteral("/null") + suffix;
+        return amb::test::MakeDeviceNode(path, amb::test::Device::Null) ? path : QString();
+      }
+      case Kind::ZeroDevice: {
+        const QString path = Odd() + QStringLiteral("/zero") + suffix;
+        return amb::test::MakeDeviceNode(path, amb::test::Device::Zero) ? path : QString();
+      }
       case Kind::LinkToDevice: {
         const QString path = Odd() + QStringLiteral("/device") + suffix;
-        return QFile::link(QStringLiteral("/dev/null"), path) ? path : QString();
+        return amb::test::MakeLinkToDeviceNode(path, Odd() + QStringLiteral("/node") + suffix) ? path
+                                                                                               : QString();
       }
       case Kind::Folder: {
         const QString path = Odd() + QStringLiteral("/folder") + suffix;
@@ -298,8 +312,8 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
   } cases[] = {
       {"library a named pipe", Kind::NamedPipe, Place::Library,
        QStringLiteral("it is a named pipe (FIFO), not a regular file"), libraryStep, false},
-      {"library /dev/null", Kind::NullDevice, Place::Library, device, libraryStep, false},
-      {"library /dev/zero", Kind::ZeroDevice, Place::Library, device, libraryStep, false},
+      {"library a null device", Kind::NullDevice, Place::Library, device, libraryStep, false},
+      {"library a zero device", Kind::ZeroDevice, Place::Library, device, libraryStep, false},
       {"library a link to nothing", Kind::LinkToNothing, Place::Library,
        QStringLiteral("it is a link to %1/gone.sqlite, which cannot be reached (%2)")
            .arg(Odd(), QString::fromLocal8Bit(std::strerror(ENOENT))),
@@ -322,8 +336,8 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
        QStringLiteral("mount it read-write"), true},
       {"session a named pipe", Kind::NamedPipe, Place::Session,
        QStringLiteral("it is a named pipe (FIFO), not a regular file"), sessionStep, false},
-      {"session /dev/null", Kind::NullDevice, Place::Session, device, sessionStep, false},
-      {"session /dev/zero", Kind::ZeroDevice, Place::Session, device, sessionStep, false},
+      {"session a null device", Kind::NullDevice, Place::Session, device, sessionStep, false},
+      {"session a zero device", Kind::ZeroDevice, Place::Session, device, sessionStep, false},
       {"session a link to nothing", Kind::LinkToNothing, Place::Session,
        QStringLiteral("it is a link to %1/gone.ini, which cannot be reached (%2)")
            .arg(Odd(), QString::fromLocal8Bit(std::strerror(ENOENT))),
@@ -352,11 +366,10 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
       continue;
     }
     const QString file = MakeOddFile(c.kind, c.place);
-    if (file.isEmpty() && c.kind == Kind::ReadOnlyMount) {
-      std::printf("skipped \"%s\": no file system of its own can be mounted here\n", c.name);
+    if (file.isEmpty()) {
+      std::printf("skipped \"%s\": it cannot be made here\n", c.name);
       continue;
     }
-    ASSERT_FALSE(file.isEmpty());
     QString session = file;
     if (c.place == Place::Library) {
       session = Odd() + QStringLiteral("/session-%1.ini").arg(static_cast<int>(c.kind));
@@ -522,13 +535,12 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
       {"a named pipe",
        [](const QString& p, const QString&) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
        QStringLiteral("named pipe \\(FIFO\\)"), anyStep},
-      {"a device",
-       [](const QString& p, const QString&) {
-         return ::mknod(QFile::encodeName(p).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-       },
+      {"a device", [](const QString& p, const QString&) { return amb::test::MakeDeviceNode(p); },
        QStringLiteral("character device"), anyStep},
       {"a link to a device",
-       [](const QString& p, const QString&) { return QFile::link(QStringLiteral("/dev/null"), p); },
+       [this](const QString& p, const QString&) {
+         return amb::test::MakeLinkToDeviceNode(p, Odd() + QStringLiteral("/node"));
+       },
        QStringLiteral("character device|link"), anyStep},
       {"a folder", [](const QString& p, const QString&) { return QDir().mkdir(p); },
        QStringLiteral("folder|directory"), anyStep},
@@ -637,6 +649,110 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
     }
   }
   // The library is whole after every start.
+  const Ended check = Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()});
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput.toStdString() << check.standardError.toStdString();
+}
+
+// What another user left in a folder everybody may write in and only owners clear (TEMP as /tmp),
+// under the name of a file the program opens there: the day's log as a hard link to a file of theirs
+// or as a plain file everybody may write, the settings file as a link to a file of theirs. None is
+// taken as the program's own: the run says it once with its reason and what to do, ends by itself and
+// at a stop within a moment, and what the other user made keeps its kind and every byte.
+TEST_P(RefusedFile, WhatAnotherUserLeftInASharedFolderIsNotTaken) {
+  if (GetParam() == Engine::Oracle)
+    GTEST_SKIP() << "the files in a shared folder are the same for both engines";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary());
+  const QString shared = dir.path() + QStringLiteral("/shared");
+  ASSERT_TRUE(QDir().mkpath(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+  // The other user reaches the shared folders through the test's own.
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+  const QString log = shared + QStringLiteral("/Ambrellis_Maintenance_%1.LOG")
+                                   .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+  const QString product = Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini");
+  const QString notTaken = QStringLiteral(
+      "it is a file of user nobody in %1, a folder everybody may write in, and another user's file there "
+      "is not written - Have it removed, or use a folder of this user's own; its lines go to standard "
+      "error instead");
+  enum class Planted { HardLink, PlainFile, Link };
+  const struct {
+    const char* name;
+    QString path;  // what the other user puts there
+    Planted planted;
+    int exitCode;
+    QString said;
+  } cases[] = {
+      {"the day's log, a hard link to a file of theirs", log, Planted::HardLink, 0,
+       QStringLiteral("the log cannot be written: %1: ").arg(log) + notTaken.arg(shared)},
+      {"the day's log, a plain file everybody may write", log, Planted::PlainFile, 0,
+       QStringLiteral("the log cannot be written: %1: ").arg(log) + notTaken.arg(shared)},
+      {"the settings file, a link to a file of theirs", product, Planted::Link, 1,
+       QStringLiteral("Error: The settings file %1 cannot be used (it is a link to %2/theirs.ini that user "
+                      "nobody made in %2, a folder everybody may write in, and such a link is not followed - "
+                      "Remove the link, or use a folder of this user's own")
+           .arg(product, Settings())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = QFileInfo(c.path).absolutePath();
+    const QString theirs =
+        folder + (c.planted == Planted::Link ? QStringLiteral("/theirs.ini") : QStringLiteral("/theirs.LOG"));
+    const QFile::Permissions folderMode = QFileInfo(folder).permissions();
+    const QString aside = c.path + QStringLiteral(".aside");
+    if (QFileInfo::exists(c.path)) {
+      ASSERT_TRUE(QFile::rename(c.path, aside));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    {
+      amb::test::FilesAsNobody nobody;
+      if (!nobody.Taken()) GTEST_SKIP() << "no other user can be taken here";
+      QFile made(c.planted == Planted::PlainFile ? c.path : theirs);
+      ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+      made.write(c.planted == Planted::Link ? "[General]\nLogFile=" + QFile::encodeName(theirs) + "\n"
+                                            : QByteArray("theirs\n"));
+      made.close();
+      ASSERT_EQ(::chmod(QFile::encodeName(made.fileName()).constData(), 0666), 0);
+      if (c.planted == Planted::HardLink) {
+        ASSERT_EQ(::link(QFile::encodeName(theirs).constData(), QFile::encodeName(c.path).constData()), 0);
+      }
+      if (c.planted == Planted::Link) {
+        ASSERT_TRUE(QFile::link(theirs, c.path));
+      }
+    }
+    // Its kind, bytes and inode: a file put in its place would have another.
+    const auto identity = [&] {
+      struct stat facts {};
+      ::lstat(QFile::encodeName(c.path).constData(), &facts);
+      return Facts(c.path) + ' ' + QByteArray::number(facts.st_ino) + '\n' + Facts(theirs);
+    };
+    const QByteArray before = identity();
+    extraEnvironment.insert(QStringLiteral("TEMP"), shared);
+    for (const bool stopped : {false, true}) {
+      SCOPED_TRACE(stopped ? "stopped by SIGTERM" : "to its end");
+      const Ended ended = Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")},
+                              Session(), stopped);
+      ASSERT_TRUE(ended.finished) << "it hangs";
+      EXPECT_EQ(identity(), before) << "nothing made, changed or replaced";
+      if (stopped) {
+        std::printf("\"%s\" ended %lld ms after the stop\n", c.name,
+                    static_cast<long long>(ended.afterStopMs));
+        EXPECT_LT(ended.afterStopMs, 1000) << "a stop ends it within a second";
+        continue;
+      }
+      EXPECT_EQ(ended.exitCode, c.exitCode) << ended.standardError.toStdString();
+      EXPECT_EQ(ended.standardError.count(c.path), 1) << ended.standardError.toStdString();
+      EXPECT_EQ(ended.standardError.count(c.said), 1) << c.said.toStdString() << "\n"
+                                                      << ended.standardError.toStdString();
+    }
+    extraEnvironment.clear();
+    QFile::remove(c.path);
+    QFile::remove(theirs);
+    QFile::setPermissions(folder, folderMode);
+    if (QFileInfo::exists(aside)) {
+      ASSERT_TRUE(QFile::rename(aside, c.path));
+    }
+  }
+  ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
   const Ended check = Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()});
   EXPECT_EQ(check.exitCode, 0) << check.standardOutput.toStdString() << check.standardError.toStdString();
 }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,6 +26,7 @@
 #include <optional>
 
 #include "DefaultStopSignals.h"
+#include "DeviceNode.h"
 #include "ForeignDatabase.h"
 #include "LockHolder.h"
 #include "SessionCheck.h"
@@ -167,7 +169,7 @@ class StartupRun : public ::testing::Test {
     run.standardError = QString::fromLocal8Bit(program.readAllStandardError());
     const QStringList logs =
         QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
-    // A device in the log's place (a full disk stood in by /dev/full) is not read.
+    // A device in the log's place (a full disk stood in by a device) is not read.
     if (logs.size() == 1 && QFileInfo(dir.filePath(logs.first())).isFile()) {
       QFile file(dir.filePath(logs.first()));
       if (file.open(QIODevice::ReadOnly)) run.log = QString::fromUtf8(file.readAll());
@@ -570,10 +572,13 @@ TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnStandardError) {
       << limited.standardError.toStdString();
   EXPECT_EQ(limited.log, QString()) << "no part of a line";
 
-  // A full disk from the start, on a start that goes on and ends in order.
+  // A full disk from the start, on a start that goes on and ends in order: a device of the test's own
+  // that acts as a full disk does.
   QFile::remove(LogFile());
   MakeSession();
-  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), LogFile()));
+  if (!amb::test::MakeLinkToDeviceNode(LogFile(), dir.path() + QStringLiteral("/full"),
+                                       amb::test::Device::Full))
+    GTEST_SKIP() << "no device node can be made here";
   const ProgramRun full = Run({QStringLiteral("/X")});
   ASSERT_TRUE(full.finished);
   EXPECT_EQ(full.exitCode, 0);
@@ -1363,6 +1368,50 @@ TEST_F(StartupRun, CopiesStartedTogetherAfterARunEndInOrderOrAreRefusedAsASecond
       EXPECT_EQ(copy->exitCode(), 2) << error.toStdString();
       EXPECT_TRUE(error.contains(QStringLiteral("is already running for this user"))) << error.toStdString();
     }
+  }
+}
+
+// Another copy holds the settings' lock (its save under way, stuck) when a stop comes: the stop ends
+// the wait and the program within a second, and no save on the way to its end waits for that copy.
+// The settings file keeps what it had; the save that could not be made is said once.
+TEST_F(StartupRun, AStopWhileAnotherCopyHoldsTheSettingsLockEndsTheProgramAtOnce) {
+  MakeSession();
+  ASSERT_EQ(Run({QStringLiteral("/G"), QStringLiteral("/X")}).exitCode, 0);
+  const QByteArray before = FileBytes(ProductSettingsFile());
+  const QString lock = ProductSettingsFile() + QStringLiteral(".lock");
+  amb::test::LockHolder holder(lock);
+  ASSERT_TRUE(holder.Start());
+  {
+    // Named in its file as a copy names itself.
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(holder.ProcessId()) + "\nambrellis\n" +
+               QSysInfo::machineHostName().toUtf8() + '\n');
+  }
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    QFile::remove(LogFile());
+    const std::unique_ptr<QProcess> program = Start({QStringLiteral("/G"), QStringLiteral("/X")});
+    ASSERT_TRUE(program->waitForStarted());
+    // A moment after its start it is in a save, waiting for the holder.
+    for (int waited = 0; waited < 600 && QFileInfo(LogFile()).size() == 0; ++waited) QThread::msleep(100);
+    ASSERT_GT(QFileInfo(LogFile()).size(), 0) << "the program has not started";
+    QThread::msleep(1000);
+    ASSERT_EQ(program->state(), QProcess::Running);
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    ::kill(static_cast<pid_t>(program->processId()), signal);
+    const ProgramRun run = Finish(*program);
+    const qint64 took = sinceStop.elapsed();
+    std::printf("ended %lld ms after the stop\n", static_cast<long long>(took));
+    ASSERT_TRUE(run.finished);
+    EXPECT_LT(took, 1000) << "a stop ends the wait, and nothing waits after it";
+    EXPECT_EQ(run.exitCode, 3) << run.standardError.toStdString();
+    EXPECT_EQ(run.standardError.count(
+                  QStringLiteral("Warning: The settings cannot be saved to %1 (").arg(ProductSettingsFile())),
+              1)
+        << run.standardError.toStdString();
+    EXPECT_EQ(FileBytes(ProductSettingsFile()), before);
   }
 }
 

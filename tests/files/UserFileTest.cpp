@@ -4,7 +4,6 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <functional>
 
+#include "DeviceNode.h"
 #include "SocketFile.h"
 #include "files/UserFile.h"
 #include "files/WholeFile.h"
@@ -53,13 +53,12 @@ const KindCase kKinds[] = {
     {"a named pipe",
      [](const QString& p, const QString&) { return ::mkfifo(Encoded(p).constData(), 0600) == 0; },
      "it is a named pipe (FIFO), not a regular file", false},
-    {"a character device",
-     [](const QString& p, const QString&) {
-       return ::mknod(Encoded(p).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-     },
+    {"a character device", [](const QString& p, const QString&) { return test::MakeDeviceNode(p); },
      "it is a character device, not a regular file", true},
     {"a link to a device",
-     [](const QString& p, const QString&) { return QFile::link(QStringLiteral("/dev/null"), p); },
+     [](const QString& p, const QString& dir) {
+       return test::MakeLinkToDeviceNode(p, dir + QStringLiteral("/null"));
+     },
      "it is a character device, not a regular file", true},
     {"a folder", [](const QString& p, const QString&) { return QDir().mkdir(p); }, "Is a directory", false},
     {"a socket", [](const QString& p, const QString&) { return amb::test::MakeSocket(p); },
@@ -85,6 +84,10 @@ TEST(UserFileTest, EveryWayRefusesWhatIsNoRegularFileAndLeavesItAsItWas) {
       continue;
     }
     const QByteArray before = Kind(path);
+    const auto names = [&] {
+      return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    };
+    const QStringList namesBefore = names();
 
     FileRefusal read;
     EXPECT_FALSE(OpenToRead(path, &read).IsOpen());
@@ -106,8 +109,7 @@ TEST(UserFileTest, EveryWayRefusesWhatIsNoRegularFileAndLeavesItAsItWas) {
       EXPECT_FALSE(append.step.isEmpty()) << append.reason.toStdString();
     }
     EXPECT_EQ(Kind(path), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1)
-        << "nothing made beside it";
+    EXPECT_EQ(names(), namesBefore) << "nothing made beside it";
   }
 }
 
@@ -145,49 +147,82 @@ TEST(UserFileTest, ARegularFileAndTheUsersLinkToOneServeEveryWay) {
   EXPECT_EQ(missing.error, ENOENT);
 }
 
-// In a folder everybody may write in and only owners may clear (/tmp), a link another user put in
-// the place of this user's file is not followed to append or replace, as the system's own rule for
-// such folders has it; one this user made there, or the folder's owner, is.
-TEST(UserFileTest, AStrangersLinkInASharedStickyFolderIsNotFollowed) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
+// In a folder everybody may write in and only owners may clear (/tmp), what another user put under
+// the name of this user's file is not taken as this user's, as the system's own rules for such folders
+// have it: a stranger's link is not followed, to read or to write, and a stranger's file (one made
+// there first, or a hard link to a file of theirs) is not appended to nor replaced; what this user or
+// the folder's owner made there serves every way.
+TEST(UserFileTest, AStrangersLinkOrFileInASharedStickyFolderIsNotTaken) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
   QTemporaryDir dir;
   const QString shared = dir.filePath(QStringLiteral("shared"));
   ASSERT_TRUE(QDir().mkdir(shared));
   ASSERT_EQ(::chmod(Encoded(shared).constData(), 01777), 0);
   ASSERT_EQ(::chown(Encoded(shared).constData(), kStranger + 1, kStranger + 1), 0) << "a third user owns it";
   const QString victim = dir.filePath(QStringLiteral("victim"));
-  QFile made(victim);
-  ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-  made.write("kept\n");
-  made.close();
+  const QString day = shared + QStringLiteral("/day.LOG");
+  enum class Made { Link, HardLink, File };
   const struct {
     const char* name;
+    Made made;
     uid_t owner;
-    bool followed;
+    bool taken;
   } cases[] = {
-      {"a stranger's link", kStranger, false},
-      {"this user's link", ::geteuid(), true},
-      {"the folder owner's link", kStranger + 1, true},
+      {"a stranger's link", Made::Link, kStranger, false},
+      {"this user's link", Made::Link, ::geteuid(), true},
+      {"the folder owner's link", Made::Link, kStranger + 1, true},
+      {"a stranger's hard link to a file of theirs", Made::HardLink, kStranger, false},
+      {"a stranger's file", Made::File, kStranger, false},
+      {"this user's file", Made::File, ::geteuid(), true},
+      {"the folder owner's file", Made::File, kStranger + 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString link = shared + QStringLiteral("/day.LOG");
-    QFile::remove(link);
-    ASSERT_TRUE(QFile::link(victim, link));
-    ASSERT_EQ(::lchown(Encoded(link).constData(), c.owner, c.owner), 0);
-    FileRefusal refusal;
-    const OpenedFile appended = OpenToAppend(link, &refusal);
-    EXPECT_EQ(appended.IsOpen(), c.followed) << refusal.reason.toStdString();
+    QFile::remove(day);
+    QFile::remove(victim);
+    const QString target = c.made == Made::File ? day : victim;
+    {
+      QFile made(target);
+      ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+      made.write("kept\n");
+    }
+    ASSERT_EQ(::chmod(Encoded(target).constData(), 0666), 0);
+    ASSERT_EQ(::chown(Encoded(target).constData(), c.owner, c.owner), 0);
+    if (c.made == Made::Link) {
+      ASSERT_TRUE(QFile::link(victim, day));
+      ASSERT_EQ(::lchown(Encoded(day).constData(), c.owner, c.owner), 0);
+    }
+    if (c.made == Made::HardLink) {
+      ASSERT_EQ(::link(Encoded(victim).constData(), Encoded(day).constData()), 0);
+    }
+    const QByteArray before = Kind(day);
+    FileRefusal appendRefusal;
+    const OpenedFile appended = OpenToAppend(day, &appendRefusal);
+    EXPECT_EQ(appended.IsOpen(), c.taken) << appendRefusal.reason.toStdString();
     QString reason;
     QString step;
-    const bool replaced = WriteWholeFile(link, "kept\n", &reason, &step);
-    EXPECT_EQ(replaced, c.followed) << reason.toStdString();
-    if (c.followed) continue;
-    EXPECT_TRUE(refusal.strangersLink);
-    EXPECT_TRUE(refusal.reason.contains(QStringLiteral("that user nobody made in %1").arg(shared)))
-        << refusal.reason.toStdString();
-    EXPECT_EQ(refusal.step, QStringLiteral("Remove the link, or use a folder of this user's own"));
+    EXPECT_EQ(WriteWholeFile(day, "kept\n", &reason, &step), c.taken) << reason.toStdString();
+    FileRefusal readRefusal;
+    const bool read = OpenToRead(day, &readRefusal).IsOpen();
+    // A stranger's file may be read, as any file its mode lets this user read.
+    EXPECT_EQ(read, c.taken || c.made != Made::Link) << readRefusal.reason.toStdString();
+    EXPECT_EQ(Kind(day), before) << "nothing written, nothing in its place";
+    EXPECT_EQ(Kind(target), QByteArray::number(S_IFREG) + ":kept\n");
+    if (c.taken) continue;
+    EXPECT_TRUE(appendRefusal.strangers);
     EXPECT_FALSE(step.isEmpty());
+    if (c.made == Made::Link) {
+      EXPECT_TRUE(readRefusal.strangers);
+      for (const FileRefusal& refusal : {appendRefusal, readRefusal}) {
+        EXPECT_TRUE(refusal.reason.contains(QStringLiteral("that user nobody made in %1").arg(shared)))
+            << refusal.reason.toStdString();
+        EXPECT_EQ(refusal.step, QStringLiteral("Remove the link, or use a folder of this user's own"));
+      }
+      continue;
+    }
+    EXPECT_TRUE(
+        appendRefusal.reason.contains(QStringLiteral("it is a file of user nobody in %1").arg(shared)))
+        << appendRefusal.reason.toStdString();
+    EXPECT_EQ(appendRefusal.step, QStringLiteral("Have it removed, or use a folder of this user's own"));
   }
-  EXPECT_EQ(Kind(victim), QByteArray::number(S_IFREG) + ":kept\n");
 }

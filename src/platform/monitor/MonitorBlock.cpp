@@ -17,14 +17,16 @@ namespace amb {
 namespace {
 
 // What stands at a key's path is taken for the block's key file, and removed with the block: only
-// nothing, or a regular file (one the monitor made), may stand there.
+// nothing, or a regular file (one the monitor made), may stand there; in the temporary folder, which
+// is everybody's, never another user's.
 FileRefusal LookAtKeyFile(const QString& path) {
   struct stat facts {};
   if (::lstat(QFile::encodeName(path).constData(), &facts) != 0) return {};
   if (S_ISLNK(facts.st_mode))
     return {QStringLiteral("it is a link, not a regular file"),
             QStringLiteral("Remove it, or put a regular file in its place")};
-  return LookAtFile(path);
+  if (FileRefusal refusal = LookAtFile(path); !refusal.IsEmpty()) return refusal;
+  return LookAtOwner(path);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +16,7 @@
 #include <functional>
 #include <thread>
 
+#include "DeviceNode.h"
 #include "FileFacts.h"
 #include "SocketFile.h"
 #include "platform/monitor/MonitorBlock.h"
@@ -54,6 +54,8 @@ TEST(MonitorBlock, RecordWaitsForTheLockTheMonitorHolds) {
 TEST(MonitorBlock, AnOddFileAtTheBlocksKeyIsSaidAndLeftAsItWas) {
   QTemporaryDir temporary;
   ASSERT_TRUE(temporary.isValid());
+  // The device a link leads to, in a folder of the test's own beside the temporary one.
+  QTemporaryDir nodes;
   const QByteArray previous = qgetenv("TMPDIR");
   qputenv("TMPDIR", QFile::encodeName(temporary.path()));
   const auto restore = qScopeGuard([&] {
@@ -73,12 +75,12 @@ TEST(MonitorBlock, AnOddFileAtTheBlocksKeyIsSaidAndLeftAsItWas) {
   } kinds[] = {
       {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
        QStringLiteral("it is a named pipe (FIFO), not a regular file")},
-      {"a device",
-       [](const QString& p) {
-         return ::mknod(QFile::encodeName(p).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-       },
+      {"a device", [](const QString& p) { return test::MakeDeviceNode(p); },
        QStringLiteral("it is a character device, not a regular file")},
-      {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); },
+      {"a link to a device",
+       [&](const QString& p) {
+         return test::MakeLinkToDeviceNode(p, nodes.filePath(QStringLiteral("null")));
+       },
        QStringLiteral("it is a link")},
       {"a folder", [](const QString& p) { return QDir().mkdir(p); }, QStringLiteral("Is a directory")},
       {"a socket", [](const QString& p) { return test::MakeSocket(p); },
@@ -87,11 +89,21 @@ TEST(MonitorBlock, AnOddFileAtTheBlocksKeyIsSaidAndLeftAsItWas) {
       {"a link to nothing",
        [&](const QString& p) { return QFile::link(temporary.filePath(QStringLiteral("gone")), p); },
        QStringLiteral("it is a link")},
+      // Only the superuser can give a file to another user.
+      {"another user's file, the folder everybody's",
+       [&](const QString& p) {
+         QFile made(p);
+         return made.open(QIODevice::WriteOnly) &&
+                ::chown(QFile::encodeName(p).constData(), 65534, 65534) == 0 &&
+                ::chmod(QFile::encodeName(temporary.path()).constData(), 01777) == 0;
+       },
+       QStringLiteral("it is a file of user nobody in %1").arg(temporary.path())},
   };
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.name);
     if (!kind.make(key)) {
       std::printf("skipped \"%s\": it cannot be made here\n", kind.name);
+      QFile::remove(key);
       continue;
     }
     const QByteArray before = test::FileFacts(key);

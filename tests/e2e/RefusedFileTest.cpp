@@ -707,7 +707,9 @@ TEST_P(RefusedFile, EachOddJournalOrSessionFileBeingMadeIsSaidAndLeftAsItWas) {
        [&](const QString& p) {
          // Root's folder that everybody may write in and only owners clear, the link nobody's.
          const QByteArray where = QFile::encodeName(folder);
-         if (::chown(where.constData(), 0, 0) != 0 || ::chmod(where.constData(), S_ISVTX | 0777) != 0)
+         // The user nobody passes through the test's folder to make the link.
+         if (::chown(where.constData(), 0, 0) != 0 || ::chmod(where.constData(), S_ISVTX | 0777) != 0 ||
+             ::chmod(QFile::encodeName(dir.path()).constData(), 0711) != 0)
            return false;
          amb::test::FilesAsNobody nobody;
          return nobody.Taken() && link(Odd() + QStringLiteral("/planted"), p);

@@ -135,19 +135,18 @@ std::optional<LibraryConfig> ReadLibrary(const IniValues& ini, const QString& na
 
 // The session file's values, read once through the way in that looks at the file first (a named
 // pipe or a device in its place is never opened); nothing, with the reason, when it cannot be read.
-std::optional<IniValues> ReadSessionFile(const QString& path, QString* error) {
+// A text that is no settings file's gives no values, and `fault` says where it fails.
+std::optional<IniValues> ReadSessionFile(const QString& path, QString* fault, QString* error) {
   QByteArray text;
   FileRefusal refusal;
   if (ReadWholeFile(path, &text, &refusal) && text.isEmpty())
     refusal.reason = QStringLiteral("the file is empty");
-  QString fault;
-  const IniValues ini = refusal.IsEmpty() ? ParseIniText(text, &fault) : IniValues();
-  if (refusal.IsEmpty() && fault.isEmpty()) return ini;
+  if (refusal.IsEmpty()) return ParseIniText(text, fault);
   if (error)
     *error = refusal.missing ? QStringLiteral("session configuration not found: %1 (%2)%3")
                                    .arg(path, refusal.reason, SessionNextStep())
                              : QStringLiteral("session configuration cannot be read: %1: %2%3")
-                                   .arg(path, refusal.IsEmpty() ? fault : refusal.reason, SessionNextStep());
+                                   .arg(path, refusal.reason, SessionNextStep());
   return std::nullopt;
 }
 
@@ -188,14 +187,15 @@ IniValues SessionValues(const SessionConfig& config) {
 }  // namespace
 
 std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* error) {
-  const std::optional<IniValues> ini = ReadSessionFile(path, error);
+  QString fault;
+  const std::optional<IniValues> ini = ReadSessionFile(path, &fault, error);
   if (!ini) return std::nullopt;
   // A file of other text reads as an empty or broken INI file: a session names its libraries.
   if (!ini->count(QStringLiteral("Session/Libraries"))) {
     if (error)
       *error =
-          QStringLiteral("%1 is not a session configuration: it has no line Libraries= under [Session]%2")
-              .arg(path, SessionNextStep());
+          QStringLiteral("%1 is not a session configuration: it has no line Libraries= under [Session]%2%3")
+              .arg(path, fault.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fault), SessionNextStep());
     return std::nullopt;
   }
   SessionConfig config;

@@ -21,7 +21,7 @@
 #include <set>
 #include <vector>
 
-#include "common/IniText.h"
+#include "files/IniText.h"
 
 class QObject;
 

@@ -204,6 +204,25 @@ FileRefusal LookBeforeReplacing(const QString& path) {
   return StrangersFile(path, facts);
 }
 
+FileRefusal LookAtOwnFilePlace(const QString& path) {
+  struct stat facts {};
+  if (::lstat(QFile::encodeName(path).constData(), &facts) != 0)
+    return errno == ENOENT ? FileRefusal{} : FromSystem(errno);
+  if (S_ISLNK(facts.st_mode))
+    return {QStringLiteral("it is a link to %1, not a regular file").arg(LinkTarget(path)),
+            QStringLiteral("Remove the link")};
+  if (!S_ISREG(facts.st_mode)) return NotRegular(facts.st_mode);
+  return StrangersFile(path, facts);
+}
+
+bool RemoveOwnFile(const QString& path, FileRefusal* refusal) {
+  *refusal = LookAtOwnFilePlace(path);
+  if (!refusal->IsEmpty()) return false;
+  if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT) return true;
+  *refusal = FromSystem(errno);
+  return false;
+}
+
 OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);

@@ -46,6 +46,17 @@ FileRefusal LookAtOwner(const QString& path);
 // a stranger's link or file is not (see OpenToAppend).
 FileRefusal LookBeforeReplacing(const QString& path);
 
+// Why what stands at `path` cannot be taken for a file the program makes there for itself and removes
+// when it is done with it (a database's journal, a block's key file): only nothing, or a regular file
+// that is no link, can be one, and in a folder everybody may write in never another user's (see
+// OpenToAppend). What stands there is never opened. Empty when it can.
+FileRefusal LookAtOwnFilePlace(const QString& path);
+
+// Removes the file at `path` that the program made there for itself, as LookAtOwnFilePlace tells
+// one: a regular file that is no link. Anything else is left as it is, and said in `refusal`; nothing
+// at the path is removed already.
+bool RemoveOwnFile(const QString& path, FileRefusal* refusal);
+
 // The open file a read way gave; closed with this.
 class OpenedFile {
  public:

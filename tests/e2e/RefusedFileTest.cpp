@@ -757,6 +757,131 @@ TEST_P(RefusedFile, WhatAnotherUserLeftInASharedFolderIsNotTaken) {
   EXPECT_EQ(check.exitCode, 0) << check.standardOutput.toStdString() << check.standardError.toStdString();
 }
 
+// The journal files the engine makes beside a library, and the session file `dmsim init` writes, each
+// in every odd kind: the program, `dmsim tree` and `dmsim init` look before anything opens, makes or
+// removes a file there, and end by themselves and at a stop with one line naming the file, the reason
+// and what to do; the folders keep what they held. A lock file beside the session is not the command's
+// and stays as it is while init makes the session.
+TEST_P(RefusedFile, EachOddJournalOrSessionFileBeingMadeIsSaidAndLeftAsItWas) {
+  if (GetParam() == Engine::Oracle)
+    GTEST_SKIP() << "the files beside a library and the session are the same for both engines";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary());
+  const QString folder = QFileInfo(Library()).absolutePath();
+  const struct Way {
+    const char* through;
+    QString program;
+    QStringList arguments;
+  } program{"/G /X", QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}},
+      tree{"dmsim tree",
+           QStringLiteral(DMSIM_TOOL),
+           {QStringLiteral("tree"), QStringLiteral("--session"), Session()}},
+      init{"dmsim init", QStringLiteral(DMSIM_TOOL), {QStringLiteral("init"), folder}},
+      replace{"dmsim init --replace",
+              QStringLiteral(DMSIM_TOOL),
+              {QStringLiteral("init"), folder, QStringLiteral("--replace")}};
+  const struct {
+    const char* name;
+    QString path;
+    std::vector<Way> ways;
+    bool followsOwnLink;  // a link of this user's to a regular file is written through
+  } files[] = {
+      {"journal", Library() + QStringLiteral("-journal"), {program, tree, replace}, false},
+      {"write-ahead log", Library() + QStringLiteral("-wal"), {program, tree, replace}, false},
+      {"shared index", Library() + QStringLiteral("-shm"), {program, tree, replace}, false},
+      {"session", Session(), {init, replace}, true},
+  };
+  // The device and the regular file links lead to are the test's own.
+  const QString node = Odd() + QStringLiteral("/node");
+  const bool nodeMade = amb::test::MakeDeviceNode(node);
+  const QString regular = Odd() + QStringLiteral("/regular");
+  ASSERT_TRUE(CopyOf(Session(), regular));
+  const auto link = [](const QString& to, const QString& p) { return QFile::link(to, p); };
+  const struct {
+    const char* name;
+    std::function<bool(const QString& path)> make;
+    QString reason;  // a pattern
+    bool ownLink = false;
+  } kinds[] = {
+      {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+       QStringLiteral("named pipe \\(FIFO\\)")},
+      {"a device", [&](const QString& p) { return nodeMade && amb::test::MakeDeviceNode(p); },
+       QStringLiteral("character device")},
+      {"a link to a device", [&](const QString& p) { return nodeMade && link(node, p); },
+       QStringLiteral("link|character device")},
+      {"a folder", [](const QString& p) { return QDir().mkdir(p); }, QStringLiteral("folder|directory")},
+      {"a socket", [](const QString& p) { return amb::test::MakeSocket(p); }, QStringLiteral("socket")},
+      {"a link loop", [&](const QString& p) { return link(p, p); }, QStringLiteral("link")},
+      {"a link to nothing", [&](const QString& p) { return link(Odd() + QStringLiteral("/gone"), p); },
+       QStringLiteral("link")},
+      {"a link to a regular file", [&](const QString& p) { return link(regular, p); }, QStringLiteral("link"),
+       true},
+      {"another user's link to nothing in a folder everybody may write in",
+       [&](const QString& p) {
+         // Root's folder that everybody may write in and only owners clear, the link nobody's.
+         const QByteArray where = QFile::encodeName(folder);
+         // The user nobody passes through the test's folder to make the link.
+         if (::chown(where.constData(), 0, 0) != 0 || ::chmod(where.constData(), S_ISVTX | 0777) != 0 ||
+             ::chmod(QFile::encodeName(dir.path()).constData(), 0711) != 0)
+           return false;
+         amb::test::FilesAsNobody nobody;
+         return nobody.Taken() && link(Odd() + QStringLiteral("/planted"), p);
+       },
+       QStringLiteral("link")},
+  };
+  const QFile::Permissions folderMode = QFileInfo(folder).permissions();
+  for (const auto& file : files) {
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(std::string(file.name) + " as " + kind.name);
+      if (kind.ownLink && file.followsOwnLink) continue;
+      const QString aside = file.path + QStringLiteral(".aside");
+      const bool wasThere = QFileInfo::exists(file.path);
+      if (wasThere) {
+        ASSERT_TRUE(QFile::rename(file.path, aside));
+      }
+      if (!kind.make(file.path)) {
+        std::printf("skipped \"%s as %s\": it cannot be made here\n", file.name, kind.name);
+      } else {
+        const QByteArray before = FolderFacts(folder) + FolderFacts(Odd());
+        for (const Way& way : file.ways) {
+          for (const bool stopped : {false, true}) {
+            SCOPED_TRACE(std::string(way.through) + (stopped ? ", stopped by SIGTERM" : ", to its end"));
+            const Ended ended = Run(way.program, way.arguments, Session(), stopped);
+            ASSERT_TRUE(ended.finished) << "it hangs";
+            EXPECT_EQ(FolderFacts(folder) + FolderFacts(Odd()), before) << "nothing made, changed or removed";
+            if (stopped) continue;
+            EXPECT_EQ(ended.exitCode, 1) << ended.standardError.toStdString();
+            const QStringList lines = ended.standardError.split(u'\n').filter(file.path + u' ');
+            ASSERT_EQ(lines.size(), 1) << ended.standardError.toStdString();
+            EXPECT_TRUE(lines.first().contains(
+                QRegularExpression(kind.reason, QRegularExpression::CaseInsensitiveOption)))
+                << lines.first().toStdString();
+            EXPECT_TRUE(lines.first().contains(QRegularExpression(QStringLiteral(" - (Remove|remove)"))))
+                << lines.first().toStdString();
+          }
+        }
+      }
+      QFile::setPermissions(folder, folderMode);
+      if (QFileInfo(file.path).isDir() && !QFileInfo(file.path).isSymLink())
+        QDir().rmdir(file.path);
+      else
+        QFile::remove(file.path);
+      if (wasThere) {
+        ASSERT_TRUE(QFile::rename(aside, file.path));
+      }
+    }
+  }
+  // A lock file that is no lock beside the session: init takes no lock there, and makes the session.
+  const QString lock = Session() + QStringLiteral(".lock");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+  const QByteArray lockBefore = Facts(lock);
+  const Ended made = Run(replace.program, replace.arguments, {});
+  ASSERT_TRUE(made.finished) << "it hangs";
+  EXPECT_EQ(made.exitCode, 0) << made.standardError.toStdString();
+  EXPECT_EQ(Facts(lock), lockBefore);
+  const Ended check = Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()});
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput.toStdString() << check.standardError.toStdString();
+}
+
 // The recording of the statements a simulated library runs, for the bench, in the place of a named
 // pipe: the program and dmsim go on without it, say once why nothing is recorded, and leave the pipe.
 TEST_P(RefusedFile, AStatementRecordingThatCannotBeWrittenIsSaidAndLeftAsItWas) {

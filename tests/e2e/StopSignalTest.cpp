@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -515,6 +516,50 @@ QString BreachesBesideDuplicates(const QString& session) {
   for (const QString& line : amb::test::SessionBreaches(session).split(u'\n', Qt::SkipEmptyParts))
     if (!line.contains(duplicate)) kept << line;
   return kept.join(u'\n');
+}
+
+// `dmsim init` stopped while it makes its libraries takes away what it made, as an init that fails
+// does, and says so: the same init then makes the whole session.
+TEST(StopSignalOfInit, TakesAwayWhatTheInitMade) {
+  QStringList names;
+  for (int i = 0; i < 40; ++i) names << QStringLiteral("L%1").arg(i);
+  for (const Stop& stop : kStops) {
+    SCOPED_TRACE(stop.name);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/session");
+    const QStringList init = {QStringLiteral("init"), folder, QStringLiteral("--libraries"),
+                              names.join(u',')};
+    QProcess process;
+    amb::test::WithDefaultStopSignals(process);
+    process.start(QStringLiteral(DMSIM_TOOL), init);
+    ASSERT_TRUE(process.waitForStarted());
+    // Stopped once its first library is there: the others are still to come.
+    const QDeadlineTimer patience(30000);
+    while (!QFileInfo::exists(folder + QStringLiteral("/L0.sqlite")) && !patience.hasExpired() &&
+           process.state() == QProcess::Running)
+      QThread::msleep(2);
+    ASSERT_EQ(process.state(), QProcess::Running) << "it ended before the stop";
+    ::kill(static_cast<pid_t>(process.processId()), stop.signal);
+    ASSERT_TRUE(process.waitForFinished(30000)) << "it goes on after the stop";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(said.contains(
+        QStringLiteral("init stopped by %1: what it made is taken away").arg(QLatin1String(stop.name))))
+        << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder))
+        << QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
+    QProcess again;
+    again.start(QStringLiteral(DMSIM_TOOL), init);
+    ASSERT_TRUE(again.waitForFinished(60000));
+    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.sqlite")}).size(), names.size());
+    QProcess check;
+    check.start(QStringLiteral(DMSIM_TOOL), {QStringLiteral("check"), QStringLiteral("--session"),
+                                             folder + QStringLiteral("/session.ini")});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+  }
 }
 
 // Each stop at each place ends the program within about a second of its sending (the time is

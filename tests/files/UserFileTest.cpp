@@ -226,3 +226,42 @@ TEST(UserFileTest, AStrangersLinkOrFileInASharedStickyFolderIsNotTaken) {
     EXPECT_EQ(appendRefusal.step, QStringLiteral("Have it removed, or use a folder of this user's own"));
   }
 }
+
+// What stands where the program makes a file for itself and removes it (a database's journal): only
+// nothing or a regular file is taken, and only a regular file removed; every other kind, and a link
+// to a regular file, is said with what to do, and stays as it was with what it leads to.
+TEST(UserFileTest, OnlyARegularFileIsTakenAndRemovedAsTheProgramsOwn) {
+  for (const KindCase& c : kKinds) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file"));
+    if (!c.make(path, dir.path())) {
+      std::printf("skipped \"%s\": it cannot be made here (%s)\n", c.name, std::strerror(errno));
+      continue;
+    }
+    const QByteArray before = Kind(path);
+    EXPECT_FALSE(LookAtOwnFilePlace(path).IsEmpty());
+    FileRefusal refusal;
+    EXPECT_FALSE(RemoveOwnFile(path, &refusal));
+    EXPECT_FALSE(refusal.reason.isEmpty());
+    EXPECT_FALSE(refusal.step.isEmpty());
+    EXPECT_EQ(Kind(path), before);
+  }
+  QTemporaryDir dir;
+  const QString regular = dir.filePath(QStringLiteral("regular"));
+  const QString link = dir.filePath(QStringLiteral("link"));
+  QString reason;
+  ASSERT_TRUE(WriteWholeFile(regular, "kept", &reason)) << reason.toStdString();
+  ASSERT_TRUE(QFile::link(regular, link));
+  FileRefusal refusal;
+  EXPECT_TRUE(LookAtOwnFilePlace(link).reason.startsWith(QStringLiteral("it is a link to ")));
+  EXPECT_FALSE(RemoveOwnFile(link, &refusal));
+  EXPECT_EQ(Kind(link), QByteArray::number(S_IFLNK));
+  EXPECT_EQ(Kind(regular), QByteArray::number(S_IFREG) + ":kept");
+  ASSERT_TRUE(QFile::remove(link));
+  EXPECT_TRUE(LookAtOwnFilePlace(regular).IsEmpty());
+  EXPECT_TRUE(RemoveOwnFile(regular, &refusal)) << refusal.reason.toStdString();
+  EXPECT_EQ(Kind(regular), "nothing");
+  EXPECT_TRUE(LookAtOwnFilePlace(regular).IsEmpty()) << "nothing is there";
+  EXPECT_TRUE(RemoveOwnFile(regular, &refusal)) << "nothing to remove";
+}

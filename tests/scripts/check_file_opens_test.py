@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # The file-open source check on every shape of an open outside the ways in, and on the shapes that
-# open nothing (a name in a comment or a text, an open handed a descriptor, a folder opened as one).
+# open nothing (a name in a comment, a text or an #include, an open handed a descriptor, a folder
+# opened as one, a database in memory, an empty picture).
 import importlib.machinery
 import importlib.util
 import pathlib
@@ -44,6 +45,23 @@ class FileOpens(unittest.TestCase):
              [1, 2, 3]),
             ("a temporary file made by hand", "int fd = mkstemp(name.data());\n", [1]),
             ("a copy", "QFile::copy(from, to);\n", [1]),
+            ("settings on a file", "QSettings ini(path, QSettings::IniFormat);\nQSettings{path, f}.value(k);\n"
+             "auto s = std::make_unique<QSettings>(path, f);\nauto t = new QSettings(path, f);\n", [1, 2, 3, 4]),
+            ("settings of the application's own file", "QSettings settings;\n", [1]),
+            ("a temporary file", "QTemporaryFile file(pattern);\nauto t = std::make_unique<QTemporaryFile>();\n",
+             [1, 2]),
+            ("a database by its file name", "sqlite3_open(name, &db);\nsqlite3_open_v2(uri, &db, flags, nullptr);\n"
+             "sqlite3_open16(wide, &db);\n", [1, 2, 3]),
+            ("a process's stream to a file", "process.setStandardOutputFile(path);\n"
+             "process->setStandardErrorFile(path, QIODevice::Append);\nprocess.setStandardInputFile(path);\n",
+             [1, 2, 3]),
+            ("a picture saved", "image.save(path);\npixmap->save(path, \"PNG\");\n", [1, 2]),
+            ("a picture read", "QPixmap picture(path);\nconst QImage image{path};\nlabel.setPixmap(QPixmap(path));\n"
+             "image.load(path);\n", [1, 2, 3, 4]),
+            ("open with its flags held apart", "#include <fcntl.h>\nint f(const char* p, int flags) {\n"
+             "  return open(p, flags);\n}\n", [3]),
+            ("openat with its flags held apart", "#include <fcntl.h>\nint fd = openat(dir, name, flags);\n", [2]),
+            ("openat through its namespace", "int fd = ::openat(dir, name, flags, 0600);\n", [1]),
         ]
         for name, code, lines in cases:
             with self.subTest(name):
@@ -62,6 +80,16 @@ class FileOpens(unittest.TestCase):
             ("a folder opened as one", "int d = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);\n"),
             ("a call named like open", "window.open();\nOpenToRead(path, &refusal);\nreopen(x);\n"),
             ("a mutex", "std::mutex m;\nm.lock();\n"),
+            ("the headers", "#include <fstream>\n#include <QSaveFile>\n#include <QTemporaryFile>\n"
+             "#include <QSettings>\n#include <sqlite3.h>\n"),
+            ("forward declarations", "class QSaveFile;\nclass QTemporaryFile;\nclass QSettings;\n"),
+            ("settings handed over", "bool ReadBool(const QSettings& ini, const QString& key);\n"
+             "if (ini.status() != QSettings::NoError) {}\n"),
+            ("a database in memory", "sqlite3_open_v2(\":memory:\", &db, flags, nullptr);\n"),
+            ("an empty picture", "QPixmap picture(20, 24);\nQImage image(size, QImage::Format_ARGB32);\n"),
+            ("an atomic value loaded", "const unsigned n = seen.load(std::memory_order_acquire);\n"),
+            ("a call named open where the system's is not declared",
+             "open(state, &window);\nauto object = open(found);\n"),
         ]
         for name, code in cases:
             with self.subTest(name):

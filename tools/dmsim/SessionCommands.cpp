@@ -6,6 +6,7 @@
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/SimSqlObject.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/host/StopSignals.h"
 
 namespace amb::dmsim::tool {
 
@@ -122,8 +123,13 @@ std::optional<InitOptions> ReadInitOptions(const CommandLine& line, QTextStream&
 }  // namespace
 
 int RunInit(const CommandLine& line, QTextStream& out, QTextStream& err) {
-  const std::optional<InitOptions> options = ReadInitOptions(line, err);
+  std::optional<InitOptions> options = ReadInitOptions(line, err);
   if (!options) return kUsageError;
+  // A stop sent while the session is made ends the making and takes away what it made.
+  host::CatchStopSignals();
+  options->StopRequest = [] {
+    return host::FirstStopSignal() == 0 ? QString() : host::StopSignalName(host::FirstStopSignal());
+  };
   QString error;
   const QString path = InitSession(*options, &error);
   if (path.isEmpty()) {

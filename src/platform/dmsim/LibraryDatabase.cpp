@@ -267,7 +267,8 @@ std::unique_ptr<LibraryDatabase> LibraryDatabase::Open(const LibraryConfig& conf
 }
 
 std::unique_ptr<LibraryDatabase> LibraryDatabase::Create(const LibraryConfig& config, QString* error) {
-  if (QFileInfo::exists(config.File)) {
+  // A link that leads nowhere is something too: the engine would make the file where it leads.
+  if (QFileInfo::exists(config.File) || QFileInfo(config.File).isSymLink()) {
     if (error) *error = QStringLiteral("library file already exists: ") + config.File;
     return nullptr;
   }

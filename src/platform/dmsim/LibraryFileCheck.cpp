@@ -127,6 +127,12 @@ QString NextStep(const LibraryConfig& library, const QString& session) {
       .arg(library.Name, where);
 }
 
+// The file a link leads to, the engine's name of the library (its journal files lie beside it).
+QString RealPath(const QString& file) {
+  const QString real = QFileInfo(file).canonicalFilePath();
+  return real.isEmpty() ? file : real;
+}
+
 // The system's reason why `path` cannot be written by this user, 0 when it can.
 int WriteRefusal(const QString& path) {
   return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno;
@@ -135,8 +141,7 @@ int WriteRefusal(const QString& path) {
 // Why a library that is one cannot be written where it lies, with what to do; the journal files of
 // a library are made in its folder, so that folder counts as well.
 std::optional<QString> WhyNotWritable(const LibraryConfig& library, const QString& session) {
-  const QFileInfo info(library.File);
-  const QString real = info.canonicalFilePath().isEmpty() ? library.File : info.canonicalFilePath();
+  const QString real = RealPath(library.File);
   const QString folder = QFileInfo(real).absolutePath();
   const QString where = session.isEmpty() ? QStringLiteral("the session file") : session;
   for (const QString& path : {real, folder}) {
@@ -160,18 +165,29 @@ std::optional<QString> WhyNotWritable(const LibraryConfig& library, const QStrin
   return std::nullopt;
 }
 
+// Why a file beside the library where the engine makes and removes its journal cannot be one, with
+// what to do; nothing when each place holds nothing or a regular file. The engine would open a named
+// pipe there and wait for good, or remove it at the end.
+std::optional<QString> WhyNotItsJournalFiles(const LibraryConfig& library) {
+  for (const QString& path : JournalFiles(RealPath(library.File))) {
+    const FileRefusal refusal = LookAtOwnFilePlace(path);
+    if (refusal.IsEmpty()) continue;
+    return QStringLiteral(
+               "library file %1: its journal file %2 cannot be used: %3 - %4 (the journal files beside a "
+               "library are made and removed there as it is worked on)")
+        .arg(library.File, path, refusal.reason, refusal.step);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<QString> WhyFileCannotBeRead(const QString& file, bool* missing) {
-  const std::optional<FileFault> fault = LookAt(file, nullptr);
-  if (missing) *missing = fault && fault->What == FileFault::Kind::Missing;
-  if (!fault) return std::nullopt;
-  return fault->Reason;
+QStringList JournalFiles(const QString& file) {
+  return {file + QStringLiteral("-journal"), file + QStringLiteral("-wal"), file + QStringLiteral("-shm")};
 }
 
 bool CannotBeWritten(const QString& file) {
-  const QFileInfo info(file);
-  const QString real = info.canonicalFilePath().isEmpty() ? file : info.canonicalFilePath();
+  const QString real = RealPath(file);
   return WriteRefusal(real) != 0 || WriteRefusal(QFileInfo(real).absolutePath()) != 0;
 }
 
@@ -204,6 +220,7 @@ std::optional<QString> WhyNotALibraryFile(const LibraryConfig& library, const QS
             .arg(file, fault->Reason, NextStep(library, session));
     }
   }
+  if (const std::optional<QString> why = WhyNotItsJournalFiles(library)) return why;
   if (const std::optional<QString> cut = WhyCutShort(file, look))
     return QStringLiteral("library file %1: %2 - restore it from a copy, or %3")
         .arg(file, *cut, NextStep(library, session));

@@ -1,9 +1,10 @@
 #pragma once
 // Whether a file is a simulated library, found by looking at it alone: a file that is not one
 // (another program's database, an empty file, a folder, a named pipe or a device, a link that leads
-// nowhere, a file cut short) is refused before anything opens it for writing, and nothing is left
-// beside it.
+// nowhere, a file cut short), or whose journal files are of such a kind, is refused before anything
+// opens it, and nothing is left beside it.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace amb::dmsim {
@@ -14,14 +15,13 @@ struct LibraryConfig;
 // read where it lies for reading.
 enum class LibraryAccess { ReadWrite, Read };
 
-// Why a file cannot be read as a file of data, as the system says it ("Permission denied", "Is a
-// directory"), or that it is empty, not a regular file or a link that leads nowhere; nothing when it
-// can be read and holds something. What is not a regular file is never opened. `missing` tells
-// that nothing at all is there.
-std::optional<QString> WhyFileCannotBeRead(const QString& file, bool* missing = nullptr);
+// The files the database engine makes beside the library file `file` as it works on it, and removes:
+// its rollback journal, its write-ahead log and the log's shared index.
+QStringList JournalFiles(const QString& file);
 
 // Why `library`'s file cannot be opened as a simulated library for `access`, with what to do about
-// it; nothing when it can. `session` is the session file that names it, for the next step.
+// it; nothing when it can. `session` is the session file that names it, for the next step. The
+// places of its journal files are looked at too: only nothing or a regular file may stand there.
 std::optional<QString> WhyNotALibraryFile(const LibraryConfig& library, const QString& session,
                                           LibraryAccess access = LibraryAccess::ReadWrite);
 

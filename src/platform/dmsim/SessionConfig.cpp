@@ -3,12 +3,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
-#include <cerrno>
-#include <cstring>
 
+#include "files/IniText.h"
+#include "files/UserFile.h"
+#include "files/WholeFile.h"
 #include "platform/dm/DmSqlObject.h"
-#include "platform/dmsim/LibraryFileCheck.h"
 
 namespace amb::dmsim {
 
@@ -18,19 +17,27 @@ QString LibraryGroup(const QString& name) {
   return QStringLiteral("Library.") + name;
 }
 
-bool ReadBool(const QSettings& ini, const QString& key, bool fallback) {
-  const QString text = ini.value(key).toString().trimmed().toLower();
+// A key's text, or `fallback` where the file has no such key (an empty value is one).
+QString ReadText(const IniValues& ini, const QString& key, const QString& fallback = QString()) {
+  const auto found = ini.find(key);
+  return found == ini.end() ? fallback : found->second;
+}
+
+bool ReadBool(const IniValues& ini, const QString& key, bool fallback) {
+  const QString text = ReadText(ini, key).trimmed().toLower();
   if (text.isEmpty()) return fallback;
   return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("-1") ||
          text == QLatin1String("yes");
 }
 
-// QSettings splits unquoted values at commas into lists; join them back into one text.
-QString ReadText(const QSettings& ini, const QString& key, const QString& fallback = QString()) {
-  const QVariant value = ini.value(key);
-  if (!value.isValid()) return fallback;
-  if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QLatin1Char(','));
-  return value.toString();
+// The keys of a section, without the section's name, each with its value.
+std::vector<std::pair<QString, QString>> SectionValues(const IniValues& ini, const QString& section) {
+  const QString prefix = section + u'/';
+  std::vector<std::pair<QString, QString>> values;
+  for (auto at = ini.lower_bound(prefix); at != ini.end() && at->first.startsWith(prefix); ++at)
+    if (!at->first.sliced(prefix.size()).contains(u'/'))
+      values.emplace_back(at->first.sliced(prefix.size()), at->second);
+  return values;
 }
 
 // What to do about a session that cannot be used.
@@ -94,72 +101,115 @@ LibraryConfig LibraryConfig::WithDefaults(const QString& name, Engine engine) {
 namespace {
 
 // The library's section of the session and the section of its user's properties.
-std::optional<LibraryConfig> ReadLibrary(QSettings& ini, const QString& name, const QDir& base,
+std::optional<LibraryConfig> ReadLibrary(const IniValues& ini, const QString& name, const QDir& base,
                                          QString* error) {
-  ini.beginGroup(LibraryGroup(name));
-  const auto engine = ParseEngine(ReadText(ini, QStringLiteral("Engine"), QStringLiteral("sqlserver")));
+  const QString group = LibraryGroup(name) + u'/';
+  const auto text = [&](const char* key, const QString& fallback) {
+    return ReadText(ini, group + QLatin1String(key), fallback);
+  };
+  const auto engine = ParseEngine(text("Engine", QStringLiteral("sqlserver")));
   if (!engine) {
     if (error) *error = QStringLiteral("library %1: unknown engine").arg(name);
     return std::nullopt;
   }
   LibraryConfig lib = LibraryConfig::WithDefaults(name, *engine);
-  lib.File = QDir::cleanPath(base.absoluteFilePath(ReadText(ini, QStringLiteral("File"), lib.File)));
+  lib.File = QDir::cleanPath(base.absoluteFilePath(text("File", lib.File)));
   bool ok = false;
-  const int vendor = ReadText(ini, QStringLiteral("VendorCode")).trimmed().toInt(&ok);
+  const int vendor = text("VendorCode", {}).trimmed().toInt(&ok);
   if (ok) lib.VendorCode = vendor;
-  lib.Owner = ReadText(ini, QStringLiteral("Owner"), lib.Owner).trimmed();
-  lib.UserId = ReadText(ini, QStringLiteral("UserId"), lib.UserId).trimmed();
-  lib.PrimaryGroup = ReadText(ini, QStringLiteral("PrimaryGroup"), lib.PrimaryGroup).trimmed();
-  lib.Primary = ReadBool(ini, QStringLiteral("Primary"), false);
-  lib.SearchLibrary = ReadBool(ini, QStringLiteral("SearchLibrary"), false);
-  lib.Description = ReadText(ini, QStringLiteral("Description"), lib.Description);
-  lib.DatabaseName = ReadText(ini, QStringLiteral("DatabaseName"), lib.DatabaseName);
-  lib.ServerLocation = ReadText(ini, QStringLiteral("ServerLocation"), lib.ServerLocation);
-  lib.Version = ReadText(ini, QStringLiteral("Version"), lib.Version);
-  lib.ProductVersion = ReadText(ini, QStringLiteral("ProductVersion"), lib.ProductVersion);
-  lib.CompatibilityLevel = ReadText(ini, QStringLiteral("CompatibilityLevel"), lib.CompatibilityLevel);
-  ini.endGroup();
-  ini.beginGroup(LibraryGroup(name) + QStringLiteral(".UserProperties"));
-  for (const QString& key : ini.childKeys()) lib.UserProperties.emplace_back(key, ReadText(ini, key));
-  ini.endGroup();
+  lib.Owner = text("Owner", lib.Owner).trimmed();
+  lib.UserId = text("UserId", lib.UserId).trimmed();
+  lib.PrimaryGroup = text("PrimaryGroup", lib.PrimaryGroup).trimmed();
+  lib.Primary = ReadBool(ini, group + QStringLiteral("Primary"), false);
+  lib.SearchLibrary = ReadBool(ini, group + QStringLiteral("SearchLibrary"), false);
+  lib.Description = text("Description", lib.Description);
+  lib.DatabaseName = text("DatabaseName", lib.DatabaseName);
+  lib.ServerLocation = text("ServerLocation", lib.ServerLocation);
+  lib.Version = text("Version", lib.Version);
+  lib.ProductVersion = text("ProductVersion", lib.ProductVersion);
+  lib.CompatibilityLevel = text("CompatibilityLevel", lib.CompatibilityLevel);
+  lib.UserProperties = SectionValues(ini, LibraryGroup(name) + QStringLiteral(".UserProperties"));
   if (lib.Owner.isEmpty()) lib.Owner = QStringLiteral("DOCSADM");
   return lib;
+}
+
+// The session file's values, read once through the way in that looks at the file first (a named
+// pipe or a device in its place is never opened); nothing, with the reason, when it cannot be read.
+// A text that is no settings file's gives no values, and `fault` says where it fails.
+std::optional<IniValues> ReadSessionFile(const QString& path, QString* fault, QString* error) {
+  QByteArray text;
+  FileRefusal refusal;
+  if (ReadWholeFile(path, &text, &refusal) && text.isEmpty())
+    refusal.reason = QStringLiteral("the file is empty");
+  if (refusal.IsEmpty()) return ParseIniText(text, fault);
+  if (error)
+    *error = refusal.missing ? QStringLiteral("session configuration not found: %1 (%2)%3")
+                                   .arg(path, refusal.reason, SessionNextStep())
+                             : QStringLiteral("session configuration cannot be read: %1: %2%3")
+                                   .arg(path, refusal.reason, SessionNextStep());
+  return std::nullopt;
+}
+
+// The session's text: its keys in the order the settings class keeps them.
+IniValues SessionValues(const SessionConfig& config) {
+  IniValues ini;
+  QStringList names;
+  for (const auto& lib : config.Libraries) names << lib.Name;
+  ini[QStringLiteral("Session/Logon")] = config.Logon;
+  ini[QStringLiteral("Session/CurrentLibrary")] = config.CurrentLibrary;
+  ini[QStringLiteral("Session/ChooseLibrary")] = config.ChooseLibrary;
+  ini[QStringLiteral("Session/Libraries")] = names.join(QLatin1Char(','));
+  const QDir base = QFileInfo(config.Path).absoluteDir();
+  const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+  for (const auto& lib : config.Libraries) {
+    const QString group = LibraryGroup(lib.Name) + u'/';
+    const std::pair<const char*, QString> keys[] = {{"File", base.relativeFilePath(lib.File)},
+                                                    {"Engine", EngineName(lib.DbEngine)},
+                                                    {"VendorCode", QString::number(lib.VendorCode)},
+                                                    {"Owner", lib.Owner},
+                                                    {"UserId", lib.UserId},
+                                                    {"PrimaryGroup", lib.PrimaryGroup},
+                                                    {"Primary", flag(lib.Primary)},
+                                                    {"SearchLibrary", flag(lib.SearchLibrary)},
+                                                    {"Description", lib.Description},
+                                                    {"DatabaseName", lib.DatabaseName},
+                                                    {"ServerLocation", lib.ServerLocation},
+                                                    {"Version", lib.Version},
+                                                    {"ProductVersion", lib.ProductVersion},
+                                                    {"CompatibilityLevel", lib.CompatibilityLevel}};
+    for (const auto& [key, value] : keys) ini[group + QLatin1String(key)] = value;
+    for (const auto& [key, value] : lib.UserProperties)
+      ini[LibraryGroup(lib.Name) + QStringLiteral(".UserProperties/") + key] = value;
+  }
+  return ini;
 }
 
 }  // namespace
 
 std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* error) {
-  // Looked at before it is read: a named pipe or a device in its place is never opened.
-  bool missing = false;
-  if (const std::optional<QString> why = WhyFileCannotBeRead(path, &missing)) {
-    if (error)
-      *error = missing ? QStringLiteral("session configuration not found: %1 (%2)%3")
-                             .arg(path, QString::fromLocal8Bit(std::strerror(ENOENT)), SessionNextStep())
-                       : QStringLiteral("session configuration cannot be read: %1: %2%3")
-                             .arg(path, *why, SessionNextStep());
-    return std::nullopt;
-  }
-  QSettings ini(path, QSettings::IniFormat);
+  QString fault;
+  const std::optional<IniValues> ini = ReadSessionFile(path, &fault, error);
+  if (!ini) return std::nullopt;
   // A file of other text reads as an empty or broken INI file: a session names its libraries.
-  if (ini.status() != QSettings::NoError || !ini.contains(QStringLiteral("Session/Libraries"))) {
+  if (!ini->count(QStringLiteral("Session/Libraries"))) {
     if (error)
       *error =
-          QStringLiteral("%1 is not a session configuration: it has no line Libraries= under [Session]%2")
-              .arg(path, SessionNextStep());
+          QStringLiteral("%1 is not a session configuration: it has no line Libraries= under [Session]%2%3")
+              .arg(path, fault.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fault), SessionNextStep());
     return std::nullopt;
   }
   SessionConfig config;
   config.Path = QFileInfo(path).absoluteFilePath();
   const QDir base = QFileInfo(path).absoluteDir();
-  config.Logon = ReadText(ini, QStringLiteral("Session/Logon"), QStringLiteral("ok")).trimmed();
-  config.CurrentLibrary = ReadText(ini, QStringLiteral("Session/CurrentLibrary")).trimmed();
-  config.ChooseLibrary = ReadText(ini, QStringLiteral("Session/ChooseLibrary")).trimmed();
+  config.Logon = ReadText(*ini, QStringLiteral("Session/Logon"), QStringLiteral("ok")).trimmed();
+  config.CurrentLibrary = ReadText(*ini, QStringLiteral("Session/CurrentLibrary")).trimmed();
+  config.ChooseLibrary = ReadText(*ini, QStringLiteral("Session/ChooseLibrary")).trimmed();
   const QStringList names =
-      ReadText(ini, QStringLiteral("Session/Libraries")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+      ReadText(*ini, QStringLiteral("Session/Libraries")).split(QLatin1Char(','), Qt::SkipEmptyParts);
   for (const QString& rawName : names) {
     const QString name = rawName.trimmed();
     if (name.isEmpty()) continue;
-    std::optional<LibraryConfig> lib = ReadLibrary(ini, name, base, error);
+    std::optional<LibraryConfig> lib = ReadLibrary(*ini, name, base, error);
     if (!lib) return std::nullopt;
     config.Libraries.push_back(*lib);
   }
@@ -174,43 +224,17 @@ std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* e
   return config;
 }
 
+// Written whole through the one way a file is replaced: what is no regular file at its place (a
+// device, a named pipe, a link that leads nowhere, a stranger's link in a shared folder) is refused
+// and left as it is.
 bool SessionConfig::Save(QString* error) const {
-  QSettings ini(Path, QSettings::IniFormat);
-  ini.clear();
-  QStringList names;
-  for (const auto& lib : Libraries) names << lib.Name;
-  ini.setValue(QStringLiteral("Session/Logon"), Logon);
-  ini.setValue(QStringLiteral("Session/CurrentLibrary"), CurrentLibrary);
-  ini.setValue(QStringLiteral("Session/ChooseLibrary"), ChooseLibrary);
-  ini.setValue(QStringLiteral("Session/Libraries"), names.join(QLatin1Char(',')));
-  const QDir base = QFileInfo(Path).absoluteDir();
-  for (const auto& lib : Libraries) {
-    ini.beginGroup(LibraryGroup(lib.Name));
-    ini.setValue(QStringLiteral("File"), base.relativeFilePath(lib.File));
-    ini.setValue(QStringLiteral("Engine"), EngineName(lib.DbEngine));
-    ini.setValue(QStringLiteral("VendorCode"), lib.VendorCode);
-    ini.setValue(QStringLiteral("Owner"), lib.Owner);
-    ini.setValue(QStringLiteral("UserId"), lib.UserId);
-    ini.setValue(QStringLiteral("PrimaryGroup"), lib.PrimaryGroup);
-    ini.setValue(QStringLiteral("Primary"), lib.Primary);
-    ini.setValue(QStringLiteral("SearchLibrary"), lib.SearchLibrary);
-    ini.setValue(QStringLiteral("Description"), lib.Description);
-    ini.setValue(QStringLiteral("DatabaseName"), lib.DatabaseName);
-    ini.setValue(QStringLiteral("ServerLocation"), lib.ServerLocation);
-    ini.setValue(QStringLiteral("Version"), lib.Version);
-    ini.setValue(QStringLiteral("ProductVersion"), lib.ProductVersion);
-    ini.setValue(QStringLiteral("CompatibilityLevel"), lib.CompatibilityLevel);
-    ini.endGroup();
-    ini.beginGroup(LibraryGroup(lib.Name) + QStringLiteral(".UserProperties"));
-    for (const auto& [key, value] : lib.UserProperties) ini.setValue(key, value);
-    ini.endGroup();
-  }
-  ini.sync();
-  if (ini.status() != QSettings::NoError) {
-    if (error) *error = QStringLiteral("session configuration cannot be written: ") + Path;
-    return false;
-  }
-  return true;
+  QString reason;
+  QString step;
+  if (WriteWholeFile(Path, IniText(SessionValues(*this)), &reason, &step)) return true;
+  if (error)
+    *error = QStringLiteral("session configuration %1 cannot be written: %2%3")
+                 .arg(Path, reason, step.isEmpty() ? QString() : QStringLiteral(" - ") + step);
+  return false;
 }
 
 const LibraryConfig* SessionConfig::Find(const QString& libraryName) const {

@@ -2,11 +2,12 @@
 #include "platform/dmsim/Simulator.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <optional>
 
+#include "files/UserFile.h"
 #include "platform/dmsim/DmSchema.h"
+#include "platform/dmsim/LibraryFileCheck.h"
 #include "platform/dmsim/SimDocuments.h"
 #include "platform/dmsim/SimSessionObjects.h"
 #include "platform/dmsim/SimSqlObject.h"
@@ -111,21 +112,47 @@ SessionConfig NewSessionConfig(const InitOptions& options, const QDir& dir) {
   return config;
 }
 
-const QString kLibraryFileSuffixes[] = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                        QStringLiteral("-journal")};
+// The files of a library: the library file and the journal files beside it.
+QStringList LibraryFiles(const LibraryConfig& library) {
+  return QStringList{library.File} + JournalFiles(library.File);
+}
 
-// Why the session cannot be written over what is in its folder, or none; with `replace`, the
-// library files there are removed.
+bool Stands(const QString& path) {
+  return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+// Why the session cannot be written over what is in its folder, or none. Only nothing may stand at
+// a library's files, or with `replace` the old library's own regular files; the session file is
+// written through a link of this user's to a regular file.
 std::optional<QString> WhyNotOverWhatIsThere(const SessionConfig& config, const QDir& dir, bool replace) {
-  if (QFile::exists(config.Path) && !replace)
+  if (const FileRefusal refusal = LookBeforeReplacing(config.Path); !refusal.IsEmpty())
+    return QStringLiteral("session configuration %1 cannot be written: %2 - %3")
+        .arg(config.Path, refusal.reason, refusal.step);
+  if (Stands(config.Path) && !replace)
     return QStringLiteral("a session exists already in %1 (use --replace)").arg(dir.absolutePath());
   for (const auto& lib : config.Libraries) {
-    for (const QString& suffix : kLibraryFileSuffixes) {
-      if (!QFile::exists(lib.File + suffix)) continue;
-      if (!replace) return QStringLiteral("the library file %1 exists already (use --replace)").arg(lib.File);
-      QFile::remove(lib.File + suffix);
+    for (const QString& path : LibraryFiles(lib)) {
+      const FileRefusal refusal = LookAtOwnFilePlace(path);
+      if (!refusal.IsEmpty() && path == lib.File)
+        return QStringLiteral("library file %1 cannot be made: %2 - %3")
+            .arg(path, refusal.reason, refusal.step);
+      if (!refusal.IsEmpty())
+        return QStringLiteral("library file %1 cannot be made: its journal file %2 cannot be used: %3 - %4")
+            .arg(lib.File, path, refusal.reason, refusal.step);
+      if (Stands(path) && !replace)
+        return QStringLiteral("the library file %1 exists already (use --replace)").arg(lib.File);
     }
   }
+  return std::nullopt;
+}
+
+// Removes the library files that stand where the session's will be made (each looked at before).
+std::optional<QString> WhyOldFilesStay(const SessionConfig& config) {
+  for (const auto& lib : config.Libraries)
+    for (const QString& path : LibraryFiles(lib))
+      if (FileRefusal refusal; !RemoveOwnFile(path, &refusal))
+        return QStringLiteral("the library file %1 cannot be replaced: %2 - %3")
+            .arg(path, refusal.reason, refusal.step);
   return std::nullopt;
 }
 
@@ -142,17 +169,29 @@ QStringList MissingFolders(const QString& path) {
   return missing;
 }
 
-// Takes away what a session that could not be made left: its library files and the folders made for it.
+// Takes away what a session that could not be made left: the library files it made (a file of
+// another kind that came in their place stays) and the folders made for it.
 void RemoveHalfMade(const SessionConfig& config, const QStringList& madeFolders) {
   for (const auto& lib : config.Libraries)
-    for (const QString& suffix : kLibraryFileSuffixes) QFile::remove(lib.File + suffix);
+    for (const QString& path : LibraryFiles(lib)) {
+      FileRefusal left;
+      RemoveOwnFile(path, &left);
+    }
   for (const QString& folder : madeFolders) QDir().rmdir(folder);
 }
 
-bool WriteSession(SessionConfig& config, QString* error) {
+// Whether a stop came, said in `error`.
+bool Stopped(const InitOptions& options, QString* error) {
+  const QString stop = options.StopRequest ? options.StopRequest() : QString();
+  if (stop.isEmpty()) return false;
+  if (error) *error = QStringLiteral("init stopped by %1: what it made is taken away").arg(stop);
+  return true;
+}
+
+bool WriteSession(const InitOptions& options, SessionConfig& config, QString* error) {
   for (const auto& lib : config.Libraries)
-    if (!CreateLibraryFile(config, lib, error)) return false;
-  return config.Save(error);
+    if (Stopped(options, error) || !CreateLibraryFile(config, lib, error)) return false;
+  return !Stopped(options, error) && config.Save(error);
 }
 
 }  // namespace
@@ -187,12 +226,12 @@ QString InitSession(const InitOptions& options, QString* error) {
   }
   const QDir dir(options.Directory);
   SessionConfig config = NewSessionConfig(options, dir);
-  if ((why = WhyNotOverWhatIsThere(config, dir, options.Replace))) {
+  if ((why = WhyNotOverWhatIsThere(config, dir, options.Replace)) || (why = WhyOldFilesStay(config))) {
     if (error) *error = *why;
     for (const QString& folder : madeFolders) QDir().rmdir(folder);
     return QString();
   }
-  if (!WriteSession(config, error)) {
+  if (!WriteSession(options, config, error)) {
     RemoveHalfMade(config, madeFolders);
     return QString();
   }

@@ -3,6 +3,7 @@
 // at it through the environment variable AMBRELLIS_DM, which names the session configuration INI
 // (see SessionConfig.h); `dmsim init` writes one with its libraries.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,9 @@ struct InitOptions {
   std::vector<std::pair<QString, Engine>> Libraries;
   QString UserId = QStringLiteral("DMADMIN");
   bool Replace = false;  // overwrite an existing session and its library files
+  // Asked between the steps: the name of the stop the command was sent (empty while none came). A
+  // stop ends the making, and takes away what was made.
+  std::function<QString()> StopRequest;
 };
 
 // Whether `name` can name a new library: it names the library's file in the session's folder too,
@@ -59,7 +63,9 @@ bool IsNewLibraryName(const QString& name);
 std::optional<QString> WhyUserIdDoesNotFit(const QString& userId,
                                            const std::vector<std::pair<QString, Engine>>& libraries);
 
-// Returns the path of the session file, or an empty text (with the reason) on failure.
+// Returns the path of the session file, or an empty text (with the reason) on failure. What stands at
+// each place the session takes is looked at before anything is made or removed: only nothing, the
+// old session's regular files (with Replace) or a link to a regular session file is taken.
 QString InitSession(const InitOptions& options, QString* error);
 
 }  // namespace amb::dmsim

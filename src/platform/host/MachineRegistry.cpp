@@ -1,11 +1,10 @@
 #include "platform/host/MachineRegistry.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QSettings>
 #include <QStringList>
 
+#include "files/IniText.h"
 #include "files/UserFile.h"
 
 namespace amb::host {
@@ -62,17 +61,14 @@ void AddEmptySections(const QByteArray& text, RegistryData& data) {
 std::shared_ptr<const RegistryData> Load(const QString& iniFile) {
   auto data = std::make_shared<RegistryData>();
   // What cannot be read whole (a named pipe would keep the read waiting for good) holds no keys; the
-  // start refuses it before (UnusableMachineRegistry).
+  // start refuses it before (UnusableMachineRegistry). The text read is the one taken apart: the file
+  // is not opened again by its name, where something else may stand by then.
   QByteArray text;
   if (FileRefusal refusal; iniFile.isEmpty() || !ReadWholeFile(iniFile, &text, &refusal)) return data;
-  QSettings ini(iniFile, QSettings::IniFormat);
-  for (const QString& fullName : ini.allKeys()) {
+  for (const auto& [fullName, value] : ParseIniText(text)) {
     const qsizetype slash = fullName.lastIndexOf(u'/');
     if (slash < 0) continue;  // a value outside any hive
     const QString key = KeyPath(fullName.left(slash));
-    QVariant value = ini.value(fullName);
-    // An unquoted comma makes QSettings split the text; the registry holds it as one text.
-    if (value.typeId() == QMetaType::QStringList) value = value.toStringList().join(u',');
     data->AddKey(key);
     data->values[key].insert(fullName.mid(slash + 1).toLower(), value);
   }

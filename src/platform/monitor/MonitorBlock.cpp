@@ -1,9 +1,6 @@
 #include "platform/monitor/MonitorBlock.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
-#include <QFile>
 #include <QSharedMemory>
 #include <QSystemSemaphore>
 #include <algorithm>
@@ -13,23 +10,6 @@
 #include "platform/monitor/MonitorRecord.h"
 
 namespace amb {
-
-namespace {
-
-// What stands at a key's path is taken for the block's key file, and removed with the block: only
-// nothing, or a regular file (one the monitor made), may stand there; in the temporary folder, which
-// is everybody's, never another user's.
-FileRefusal LookAtKeyFile(const QString& path) {
-  struct stat facts {};
-  if (::lstat(QFile::encodeName(path).constData(), &facts) != 0) return {};
-  if (S_ISLNK(facts.st_mode))
-    return {QStringLiteral("it is a link, not a regular file"),
-            QStringLiteral("Remove it, or put a regular file in its place")};
-  if (FileRefusal refusal = LookAtFile(path); !refusal.IsEmpty()) return refusal;
-  return LookAtOwner(path);
-}
-
-}  // namespace
 
 QString MonitorBlockName(int32_t clientId) {
   const QString hex = QString::number(static_cast<uint32_t>(clientId), 16).toUpper();
@@ -51,7 +31,8 @@ MonitorBlock::~MonitorBlock() = default;
 bool MonitorBlock::Attach(int32_t clientId) {
   if (memory_ && memory_->isAttached() && heldClientId_ == clientId) return true;
   const QString key = MonitorBlockKey(clientId);
-  if (const FileRefusal refusal = LookAtKeyFile(key); !refusal.IsEmpty()) {
+  // What stands at the key is taken for the block's key file, and removed with the block.
+  if (const FileRefusal refusal = LookAtOwnFilePlace(key); !refusal.IsEmpty()) {
     fault_ = QStringLiteral("The monitor's block file %1 cannot be used (%2)").arg(key, refusal.Said());
     memory_.reset();
     return false;

@@ -1,7 +1,15 @@
 // The session objects as start-up, the session guard and the connect use them.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 
+#include "FileFacts.h"
 #include "SimFixture.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "platform/dmsim/SimErrors.h"
@@ -191,6 +199,81 @@ TEST_F(SessionObjects, InitRefusesToOverwriteUnlessAsked) {
   EXPECT_TRUE(InitSession(options, &error).isEmpty());
   options.Replace = true;
   EXPECT_FALSE(InitSession(options, &error).isEmpty()) << error.toStdString();
+}
+
+// A session's text takes back every value it was given, separators, quotes and blanks at the edges
+// included, as the settings class reads it too.
+TEST(SessionConfiguration, ASavedSessionReadsBackAsItWasWritten) {
+  QTemporaryDir dir;
+  SessionConfig config;
+  config.Path = dir.filePath(QStringLiteral("session.ini"));
+  config.CurrentLibrary = QStringLiteral("MAINLIB");
+  LibraryConfig lib = LibraryConfig::WithDefaults(QStringLiteral("MAINLIB"), Engine::Oracle);
+  lib.File = dir.filePath(QStringLiteral("MAINLIB.sqlite"));
+  lib.Description = QStringLiteral(" a, b; c = \"d\" \\ e ");
+  lib.UserProperties = {{QStringLiteral("DOCSParms.UniqueDocNames"), QStringLiteral("False")},
+                        {QStringLiteral("User.Name"), QStringLiteral("@at, once")}};
+  config.Libraries = {lib};
+  QString error;
+  ASSERT_TRUE(config.Save(&error)) << error.toStdString();
+  const std::optional<SessionConfig> read = SessionConfig::Load(config.Path, &error);
+  ASSERT_TRUE(read) << error.toStdString();
+  ASSERT_EQ(read->Libraries.size(), 1U);
+  EXPECT_EQ(read->Libraries[0].Description, lib.Description);
+  EXPECT_EQ(read->Libraries[0].File, lib.File);
+  EXPECT_EQ(read->Libraries[0].DbEngine, Engine::Oracle);
+  EXPECT_EQ(read->Libraries[0].UserProperties, lib.UserProperties);
+  EXPECT_EQ(read->CurrentLibrary, config.CurrentLibrary);
+  EXPECT_EQ(QSettings(config.Path, QSettings::IniFormat).value(QStringLiteral("Library.MAINLIB/Description")),
+            lib.Description);
+}
+
+// A session is written only over nothing, a regular file or the user's link to one: a device, a
+// named pipe, a folder or a link that leads nowhere stays as it was, and nothing is made where the
+// link leads; the reason names the file.
+TEST(SessionConfiguration, ASessionIsNotWrittenThroughWhatIsNoRegularFile) {
+  const struct {
+    const char* name;
+    std::function<bool(const QString& path, const QString& dir)> make;
+  } kinds[] = {
+      {"a named pipe",
+       [](const QString& p, const QString&) { return ::mkfifo(QFile::encodeName(p), 0600) == 0; }},
+      {"a device",
+       [](const QString& p, const QString&) {
+         return ::mknod(QFile::encodeName(p), S_IFCHR | 0600, makedev(1, 3)) == 0;
+       }},
+      {"a link to a device of its own",
+       [](const QString& p, const QString& dir) {
+         const QString node = dir + QStringLiteral("/node");
+         return ::mknod(QFile::encodeName(node), S_IFCHR | 0600, makedev(1, 3)) == 0 && QFile::link(node, p);
+       }},
+      {"a folder", [](const QString& p, const QString&) { return QDir().mkdir(p); }},
+      {"a link to nothing",
+       [](const QString& p, const QString& dir) {
+         return QFile::link(dir + QStringLiteral("/gone.ini"), p);
+       }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    QTemporaryDir dir;
+    SessionConfig config;
+    config.Path = dir.filePath(QStringLiteral("session.ini"));
+    config.Libraries = {LibraryConfig::WithDefaults(QStringLiteral("MAINLIB"), Engine::SqlServer)};
+    if (!kind.make(config.Path, dir.path())) {
+      std::printf("skipped \"%s\": it cannot be made here\n", kind.name);
+      continue;
+    }
+    const QByteArray before = amb::test::FileFacts(config.Path);
+    const QStringList entries =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    QString error;
+    EXPECT_FALSE(config.Save(&error));
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("session configuration %1 cannot be written: ").arg(config.Path)))
+        << error.toStdString();
+    EXPECT_EQ(amb::test::FileFacts(config.Path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entries);
+  }
 }
 
 }  // namespace

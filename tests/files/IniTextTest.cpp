@@ -1,7 +1,7 @@
 // Reading a settings file's text: what a hand, a deployment tool or a cut leaves in it.
 #include <gtest/gtest.h>
 
-#include "common/IniText.h"
+#include "files/IniText.h"
 
 using namespace amb;
 

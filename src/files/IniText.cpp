@@ -1,4 +1,4 @@
-#include "common/IniText.h"
+#include "files/IniText.h"
 
 #include <QList>
 #include <QStringDecoder>

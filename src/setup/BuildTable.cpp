@@ -18,6 +18,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
 #include "common/sql/IndexProbe.h"
+#include "common/sql/OwnTables.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/BuildTriggers.h"
@@ -306,11 +307,57 @@ bool CompleteQueue(SharedState& state) {
   return *triggers ? AddFolderColumns(state) : BuildTriggers(state);
 }
 
+// A table of the name that another made stays as it is, with its rows and its registration: the
+// set-up says so once and makes none in its place.
+bool OtherMade(SharedState& state, TableKind kind, const QString& library) {
+  QStringList columns;
+  if (ProbeTableMaker(state, SystemTableShape(kind), &columns) != TableMaker::Other) return false;
+  LogWithDash(state, OtherTableText(library, TableDefinition(kind).Name, columns,
+                                    QStringLiteral("set-up makes none of its own in its place"),
+                                    kind == TableKind::Queue
+                                        ? QStringLiteral("no trigger queues a saved document or folder item")
+                                        : QStringLiteral("what keeps its rows there cannot be used")));
+  return true;
+}
+
 // A table that is there is completed; one that is missing is made.
 bool MakeOrComplete(SharedState& state, TableKind kind, bool exists, const QString& library,
                     bool refreshPresence = true) {
+  if (exists && OtherMade(state, kind, library)) return true;
   TableProcedure procedure(state, TableDefinition(kind), library);
   return exists ? procedure.Complete() : procedure.Run(refreshPresence);
+}
+
+// The queue table made, or kept and completed, and its triggers built; a queue table of the name
+// that another made is left as it is, and no trigger is built to write into it.
+bool MakeQueue(SharedState& state, const QString& library) {
+  if (state.Library.QueueTableExists && OtherMade(state, TableKind::Queue, library)) return false;
+  bool ok = true;
+  const SystemTable& queue = TableDefinition(TableKind::Queue);
+  bool buildQueue = true;
+  if (state.Library.QueueTableExists)
+    buildQueue = ShowMessage(state,
+                             QStringLiteral("Table %1 already exists in library %2 - do you want to drop and "
+                                            "re-create it?")
+                                 .arg(queue.Name, library),
+                             BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
+  EndIfStopped(state);
+  if (buildQueue) {
+    DropQueueTriggers(state, library);
+    if (!TableProcedure(state, queue, library).Run(true)) ok = false;
+    if (!BuildTriggers(state)) {
+      WriteLog(state,
+               QStringLiteral("Error: Unable to create PROFILE_NEEDS_FOLDERING trigger - verify that you are "
+                              "connected to the %1 database as %2")
+                   .arg(library, state.Library.OwnerName));
+      ok = false;
+    }
+  } else {
+    // The table and its rows stay; what a stopped set-up left out is made now.
+    if (!TableProcedure(state, queue, library).Complete()) ok = false;
+    if (!CompleteQueue(state)) ok = false;
+  }
+  return ok;
 }
 
 bool MainSequence(SharedState& state, const QString& library) {
@@ -323,30 +370,7 @@ bool MainSequence(SharedState& state, const QString& library) {
   }
   if (!IsOracle(state) && !MakeMissingIndex(state, kSettingsIndexStatement)) result = false;
 
-  const SystemTable& queue = TableDefinition(TableKind::Queue);
-  bool buildQueue = true;
-  if (state.Library.QueueTableExists)
-    buildQueue = ShowMessage(state,
-                             QStringLiteral("Table %1 already exists in library %2 - do you want to drop and "
-                                            "re-create it?")
-                                 .arg(queue.Name, library),
-                             BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
-  EndIfStopped(state);
-  if (buildQueue) {
-    DropQueueTriggers(state, library);
-    if (!TableProcedure(state, queue, library).Run(true)) result = false;
-    if (!BuildTriggers(state)) {
-      WriteLog(state,
-               QStringLiteral("Error: Unable to create PROFILE_NEEDS_FOLDERING trigger - verify that you are "
-                              "connected to the %1 database as %2")
-                   .arg(library, state.Library.OwnerName));
-      result = false;
-    }
-  } else {
-    // The table and its rows stay; what a stopped set-up left out is made now.
-    if (!TableProcedure(state, queue, library).Complete()) result = false;
-    if (!CompleteQueue(state)) result = false;
-  }
+  if (!MakeQueue(state, library)) result = false;
 
   EndIfStopped(state);
   if (!MakeOrComplete(state, TableKind::Proxy, state.Library.ProxyTableExists, library)) result = false;

@@ -323,7 +323,9 @@ bool OtherMade(SharedState& state, TableKind kind, const QString& library) {
 // A table that is there is completed; one that is missing is made.
 bool MakeOrComplete(SharedState& state, TableKind kind, bool exists, const QString& library,
                     bool refreshPresence = true) {
-  if (exists && OtherMade(state, kind, library)) return true;
+  // Looked for whatever the presence flag says: a flag from a probe that failed would have the table
+  // dropped and made again.
+  if (OtherMade(state, kind, library)) return true;
   TableProcedure procedure(state, TableDefinition(kind), library);
   return exists ? procedure.Complete() : procedure.Run(refreshPresence);
 }
@@ -331,7 +333,7 @@ bool MakeOrComplete(SharedState& state, TableKind kind, bool exists, const QStri
 // The queue table made, or kept and completed, and its triggers built; a queue table of the name
 // that another made is left as it is, and no trigger is built to write into it.
 bool MakeQueue(SharedState& state, const QString& library) {
-  if (state.Library.QueueTableExists && OtherMade(state, TableKind::Queue, library)) return false;
+  if (OtherMade(state, TableKind::Queue, library)) return false;
   bool ok = true;
   const SystemTable& queue = TableDefinition(TableKind::Queue);
   bool buildQueue = true;
@@ -360,15 +362,22 @@ bool MakeQueue(SharedState& state, const QString& library) {
   return ok;
 }
 
-bool MainSequence(SharedState& state, const QString& library) {
-  bool result = true;
-  if (!state.Library.SettingsTableExists && !SetupSettingsTable(state)) result = false;
+// The settings table made, or its registration and index completed; one of the name that another
+// made is said once by the look before its set-up, and nothing is made on it.
+bool MakeSettings(SharedState& state) {
+  if (state.Library.SettingsTableExists && SettingsTableMadeByAnother(state)) return false;
+  bool ok = true;
+  if (!state.Library.SettingsTableExists && !SetupSettingsTable(state)) ok = false;
   // A registration a stopped or failed set-up left short is written again, as for the other tables.
   if (!RegisteredAsItStands(state, kSettingsTable)) {
     state.Library.SettingsTableExists = false;
-    if (!SetupSettingsTable(state) || !RegisteredAsItStands(state, kSettingsTable)) result = false;
+    if (!SetupSettingsTable(state) || !RegisteredAsItStands(state, kSettingsTable)) return false;
   }
-  if (!IsOracle(state) && !MakeMissingIndex(state, kSettingsIndexStatement)) result = false;
+  return (IsOracle(state) || MakeMissingIndex(state, kSettingsIndexStatement)) && ok;
+}
+
+bool MainSequence(SharedState& state, const QString& library) {
+  bool result = MakeSettings(state);
 
   if (!MakeQueue(state, library)) result = false;
 

@@ -80,9 +80,9 @@ class TriggerBuild {
     QStringList columns;
     const OwnTableShape queue = SystemTableShape(TableKind::Queue);
     if (ProbeTableMaker(state_, queue, &columns) != TableMaker::Other) return false;
-    const QString text = OtherTableText(library_, queue.Name, columns,
-                                        QStringLiteral("no trigger is built to write into it"),
-                                        QStringLiteral("no trigger queues a saved document or folder item"));
+    const QString text =
+        OtherTableText(library_, queue.Name, columns, QStringLiteral("no trigger is built to write into it"),
+                       QStringLiteral("no trigger queues a saved document or folder item"));
     LogWithDash(state_, text);
     ShowMessage(state_, text, BoxIcon::Exclamation);
     return true;

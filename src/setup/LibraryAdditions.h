@@ -38,7 +38,7 @@ struct OtherTable {
 };
 
 struct AdditionsFound {
-  QStringList Missing;              // by name, the rules' indexes among them
+  QStringList Missing;             // by name, the rules' indexes among them
   std::vector<OtherTable> Others;  // made by another under an addition's name
 };
 

@@ -48,7 +48,8 @@ bool DropTable(SharedState& state, const OwnTableShape& shape, const QString& li
   const TableMaker maker = ProbeTableMaker(state, shape, &columns);
   if (maker == TableMaker::Unknown) return false;
   if (maker == TableMaker::Other) {
-    LogWithDash(state, OtherTableText(library, table, columns, QStringLiteral("Remove a Library drops nothing of it")));
+    LogWithDash(state, OtherTableText(library, table, columns,
+                                      QStringLiteral("Remove a Library drops nothing of it")));
     left << table;
     return true;
   }
@@ -109,8 +110,8 @@ void Remove(SharedState& state) {
     if (!left.isEmpty())
       message += QStringLiteral(", and %1, not made by Ambrellis, stayed as it was - see the log")
                      .arg(left.join(QStringLiteral(", ")));
-    message += QStringLiteral(
-        "\r\n\r\nNOTE: YOU MUST REFRESH YOUR FUSION CACHES FOR THESE CHANGES TO TAKE EFFECT");
+    message +=
+        QStringLiteral("\r\n\r\nNOTE: YOU MUST REFRESH YOUR FUSION CACHES FOR THESE CHANGES TO TAKE EFFECT");
     if (state.Settings && !library.isEmpty())
       state.Settings->DeleteSetting(kProductName, QStringLiteral("Setup_Libraries"), library);
   } else {

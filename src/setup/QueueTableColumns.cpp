@@ -3,12 +3,11 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
-#include "common/sql/SqlLiterals.h"
 #include "common/sql/OwnTables.h"
+#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 
 namespace amb {
-
 
 std::optional<QStringList> QueueTableColumns(SharedState& state) {
   return CatalogueColumns(state, QStringLiteral("NEEDS_FOLDERING"));
@@ -18,7 +17,7 @@ bool RegisteredAsItStands(SharedState& state, const QString& table) {
   const std::optional<QStringList> columns = CatalogueColumns(state, table);
   const std::optional<QStringList> tables =
       ReadFirstColumn(state, QStringLiteral("SELECT TABLE_NAME FROM [OWNER].DOCSTABLE WHERE TABLE_NAME = %1")
-                           .arg(QuotedSqlText(table)));
+                                 .arg(QuotedSqlText(table)));
   std::optional<QStringList> registered = ReadFirstColumn(
       state,
       QStringLiteral("SELECT COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = %1").arg(QuotedSqlText(table)));

@@ -69,8 +69,9 @@ QString OthersLeftText(SharedState& state) {
   if (!found || found->Others.empty()) return QString();
   QStringList names;
   for (const OtherTable& other : found->Others) names << other.Name;
-  return QStringLiteral(", but made no %1 of its own: a table that Ambrellis did not make has that name "
-                        "(see the log)")
+  return QStringLiteral(
+             ", but made no %1 of its own: a table that Ambrellis did not make has that name "
+             "(see the log)")
       .arg(names.join(QStringLiteral(", ")));
 }
 

@@ -1,9 +1,9 @@
 #include "common/sql/FolderLockTable.h"
 
+#include "common/SharedState.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/QueueItem.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/SharedState.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -39,7 +39,8 @@ bool FolderLockTableOurs(SharedState& state) {
   const TableMaker maker = ProbeTableMaker(state, FolderLockTableShape(state.Library.DatabaseEngine));
   // A missing table is asked for again: a set-up elsewhere may make it while this run goes on.
   if (entry && (maker == TableMaker::Program || maker == TableMaker::Other))
-    (*entry)[cache::FolderLockTable] = maker == TableMaker::Program ? QStringLiteral("-1") : QStringLiteral("0");
+    (*entry)[cache::FolderLockTable] =
+        maker == TableMaker::Program ? QStringLiteral("-1") : QStringLiteral("0");
   return maker == TableMaker::Program;
 }
 

@@ -40,19 +40,26 @@ bool Drop(SharedState& state, const QString& statement) {
   return RunAccepted(state, statement);
 }
 
+// Whether the table is one of the name that another made (said, and added to `left`); none when the
+// catalogue could not be read.
+std::optional<bool> AnothersTable(SharedState& state, const OwnTableShape& shape, const QString& library,
+                                  QStringList& left) {
+  QStringList found;
+  const TableMaker maker = ProbeTableMaker(state, shape, &found);
+  if (maker == TableMaker::Unknown) return std::nullopt;
+  if (maker != TableMaker::Other) return false;
+  LogWithDash(state, OtherTableText(library, shape.Name, found,
+                                    QStringLiteral("Remove a Library drops nothing of it")));
+  left << shape.Name;
+  return true;
+}
+
 // True when the table and its data-dictionary rows are gone, or when a table of the name that another
-// made is left with its rows and its registration, said and added to `left`.
+// made is left with its rows and its registration.
 bool DropTable(SharedState& state, const OwnTableShape& shape, const QString& library, QStringList& left) {
   const QString& table = shape.Name;
-  QStringList columns;
-  const TableMaker maker = ProbeTableMaker(state, shape, &columns);
-  if (maker == TableMaker::Unknown) return false;
-  if (maker == TableMaker::Other) {
-    LogWithDash(state, OtherTableText(library, table, columns,
-                                      QStringLiteral("Remove a Library drops nothing of it")));
-    left << table;
-    return true;
-  }
+  const std::optional<bool> anothers = AnothersTable(state, shape, library, left);
+  if (anothers != false) return anothers.has_value();
   ShowStatusWithDash(state, QStringLiteral("Dropping existing table %1 in %2").arg(table, library));
   // A table the database kept keeps its data-dictionary rows.
   if (!Drop(state, DropTableStatement(table, state.Library.DatabaseEngine, state.Library.OwnerName)) &&

@@ -32,7 +32,6 @@ const DbaTable kOrderCheck{QStringLiteral("TREL_ORDER_CHECK"),
 
 class TablesUnderTheProgramsNames : public CommandFixture, public ::testing::WithParamInterface<EngineCase> {
  protected:
-  void SetUp() override { StartLibraries({{kMain, GetParam().Db}}, GetParam().VendorCode); }
 
   void MakeDbaTable(const DbaTable& table) {
     Exec(kMain, QStringLiteral("CREATE TABLE DOCSADM.%1 (%2)").arg(table.Name, table.Columns));
@@ -83,6 +82,7 @@ class TablesUnderTheProgramsNames : public CommandFixture, public ::testing::Wit
 // "Re-install Triggers" and "Remove a Library": each says each table once, names the step, makes
 // nothing on it and drops nothing of it; the program's own objects are made and removed all the same.
 TEST_P(TablesUnderTheProgramsNames, AreSaidOnceByEachCommandAndKeptWithTheirRows) {
+  StartLibraries({{kMain, GetParam().Db}}, GetParam().VendorCode);
   const std::vector<DbaTable> tables = {kFolderLock, kOrderCheck};
   for (const DbaTable& table : tables) MakeDbaTable(table);
   const QStringList before = RowsOf(kFolderLock) + RowsOf(kOrderCheck);
@@ -134,6 +134,65 @@ TEST_P(TablesUnderTheProgramsNames, AreSaidOnceByEachCommandAndKeptWithTheirRows
   ExpectKept(tables, "removal");
   EXPECT_EQ(RowsOf(kFolderLock) + RowsOf(kOrderCheck), before);
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMain), QStringList{});
+}
+
+// The set-up's own tables of a DBA's, each in a library of its own: set-up says the table once, makes
+// none in its place (nor triggers that would write into a queue table of another's) and keeps its row;
+// the removal keeps it too.
+TEST_P(TablesUnderTheProgramsNames, SetUpAndRemovalKeepEachOfTheirTablesADbaMade) {
+  const struct {
+    QString library;
+    DbaTable table;
+    bool setUpCompletes;
+  } cases[] = {
+      {QStringLiteral("QUEUELIB"),
+       {QStringLiteral("NEEDS_FOLDERING"), QStringLiteral("SID INT, NOTE VARCHAR(40)"),
+        QStringLiteral("1, 'mine'")},
+       false},
+      {QStringLiteral("PROXYLIB"),
+       {QStringLiteral("TREL_PROXY"), QStringLiteral("PROXY_SOURCE INT, OWNER_NAME VARCHAR(40)"),
+        QStringLiteral("3, 'dba'")},
+       true},
+      {QStringLiteral("SETTINGSLIB"),
+       {QStringLiteral("TREL_SETTINGS"), QStringLiteral("MASTER_KEY VARCHAR(64), NOTE VARCHAR(80)"),
+        QStringLiteral("'DBA', 'kept'")},
+       false},
+  };
+  std::vector<std::pair<QString, Engine>> libraries;
+  for (const auto& c : cases) libraries.emplace_back(c.library, GetParam().Db);
+  StartLibraries(libraries, GetParam().VendorCode, [&](dmsim::SessionConfig& config) {
+    for (auto& library : config.Libraries) library.VendorCode = GetParam().VendorCode;
+  });
+  for (const auto& c : cases) {
+    Exec(c.library, QStringLiteral("CREATE TABLE DOCSADM.%1 (%2)").arg(c.table.Name, c.table.Columns));
+    Exec(c.library, QStringLiteral("INSERT INTO DOCSADM.%1 VALUES (%2)").arg(c.table.Name, c.table.Row));
+  }
+  const auto said = [&](const QString& library, const QString& table) {
+    return LogText().count(
+        QStringLiteral("Table %1 in library %2 was not made by Ambrellis").arg(table, library));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table.Name.toStdString());
+    Choose(c.library);
+    ClearLog();
+    dialogs.boxes.clear();
+    dialogs.Expect(BoxAnswer::Yes);                       // continue
+    if (c.setUpCompletes) dialogs.Expect(BoxAnswer::No);  // new profiles only
+    dialogs.Expect(BoxAnswer::Ok);
+    MNAmbrellisSetup_Click(state);
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes.back().text.startsWith(QStringLiteral("Setup complete")), c.setUpCompletes)
+        << dialogs.boxes.back().text.toStdString();
+    EXPECT_EQ(said(c.library, c.table.Name), 1) << LogText().toStdString();
+    if (c.table.Name == QLatin1String("NEEDS_FOLDERING"))
+      EXPECT_EQ(ProbeTrigger(state, kProfileTrigger), TriggerState::Missing);
+
+    ClearLog();
+    Remove();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM DOCSADM.%1").arg(c.table.Name), c.library).size(), 1u);
+    EXPECT_LE(said(c.library, c.table.Name), 1) << LogText().toStdString();
+    EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), c.library), QStringList{});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TablesUnderTheProgramsNames,

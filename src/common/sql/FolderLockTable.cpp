@@ -33,15 +33,8 @@ OwnTableShape FolderLockTableShape(int engine) {
 }
 
 bool FolderLockTableOurs(SharedState& state) {
-  LibraryCacheEntry* entry = CurrentCacheEntry(state);
-  if (entry && !(*entry)[cache::FolderLockTable].isEmpty())
-    return (*entry)[cache::FolderLockTable] == QLatin1String("-1");
-  const TableMaker maker = ProbeTableMaker(state, FolderLockTableShape(state.Library.DatabaseEngine));
-  // A missing table is asked for again: a set-up elsewhere may make it while this run goes on.
-  if (entry && (maker == TableMaker::Program || maker == TableMaker::Other))
-    (*entry)[cache::FolderLockTable] =
-        maker == TableMaker::Program ? QStringLiteral("-1") : QStringLiteral("0");
-  return maker == TableMaker::Program;
+  return ProgramTableInLibrary(state, FolderLockTableShape(state.Library.DatabaseEngine),
+                               cache::FolderLockTable, true);
 }
 
 void ForgetFolderLockTable(SharedState& state) {

@@ -28,13 +28,8 @@ OwnTableShape OrderCheckTableShape(int engine) {
 }
 
 bool OrderCheckTableOurs(SharedState& state) {
-  LibraryCacheEntry* entry = CurrentCacheEntry(state);
-  if (entry && !(*entry)[cache::OrderCheckTable].isEmpty())
-    return (*entry)[cache::OrderCheckTable] == QLatin1String("-1");
-  const bool ours =
-      ProbeTableMaker(state, OrderCheckTableShape(state.Library.DatabaseEngine)) == TableMaker::Program;
-  if (entry) (*entry)[cache::OrderCheckTable] = ours ? QStringLiteral("-1") : QStringLiteral("0");
-  return ours;
+  return ProgramTableInLibrary(state, OrderCheckTableShape(state.Library.DatabaseEngine),
+                               cache::OrderCheckTable, false);
 }
 
 void ForgetOrderCheckTable(SharedState& state) {

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "common/SharedState.h"
+#include "common/library/LibraryCache.h"
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -97,6 +98,18 @@ TableMaker ProbeTableMaker(SharedState& state, const OwnTableShape& shape, QStri
   for (const QString& column : shape.Columns)
     if (!found->contains(column) && !shape.LaterColumns.contains(column)) return TableMaker::Other;
   return TableMaker::Program;
+}
+
+bool ProgramTableInLibrary(SharedState& state, const OwnTableShape& shape, int cacheField,
+                           bool askMissingAgain) {
+  LibraryCacheEntry* entry = CurrentCacheEntry(state);
+  if (entry && !(*entry)[cacheField].isEmpty()) return (*entry)[cacheField] == QLatin1String("-1");
+  const TableMaker maker = ProbeTableMaker(state, shape);
+  const bool known = maker == TableMaker::Program || maker == TableMaker::Other ||
+                     (maker == TableMaker::Missing && !askMissingAgain);
+  if (entry && known)
+    (*entry)[cacheField] = maker == TableMaker::Program ? QStringLiteral("-1") : QStringLiteral("0");
+  return maker == TableMaker::Program;
 }
 
 QString OtherTableText(const QString& library, const QString& table, const QStringList& columns,

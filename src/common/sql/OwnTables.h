@@ -40,6 +40,12 @@ std::optional<QStringList> CatalogueColumns(SharedState& state, const QString& t
 // Who made the connected library's table of that name; `columns` receives the columns found.
 TableMaker ProbeTableMaker(SharedState& state, const OwnTableShape& shape, QStringList* columns = nullptr);
 
+// Whether the connected library's table is the program's own, asked once a run and library: the answer
+// is kept in field `cacheField` of the library's cache entry ("-1" the program's, "0" not), but for a
+// missing table where `askMissingAgain`, which a set-up elsewhere may make while the run goes on.
+bool ProgramTableInLibrary(SharedState& state, const OwnTableShape& shape, int cacheField,
+                           bool askMissingAgain);
+
 // The warning a command gives once of a table of the program's name that it did not make: `what`
 // tells what the command does instead, `withoutIt` (when given) what the library does without the
 // program's own, followed by the way to have the program's own.

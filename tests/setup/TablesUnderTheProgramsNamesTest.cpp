@@ -32,7 +32,6 @@ const DbaTable kOrderCheck{QStringLiteral("TREL_ORDER_CHECK"),
 
 class TablesUnderTheProgramsNames : public CommandFixture, public ::testing::WithParamInterface<EngineCase> {
  protected:
-
   void MakeDbaTable(const DbaTable& table) {
     Exec(kMain, QStringLiteral("CREATE TABLE DOCSADM.%1 (%2)").arg(table.Name, table.Columns));
     Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.%1 VALUES (%2)").arg(table.Name, table.Row));
@@ -138,7 +137,7 @@ TEST_P(TablesUnderTheProgramsNames, AreSaidOnceByEachCommandAndKeptWithTheirRows
 
 // The set-up's own tables of a DBA's, each in a library of its own: set-up says the table once, makes
 // none in its place (nor triggers that would write into a queue table of another's) and keeps its row;
-// the removal keeps it too.
+// the removal keeps it too. Without its queue or settings table the library is not set up.
 TEST_P(TablesUnderTheProgramsNames, SetUpAndRemovalKeepEachOfTheirTablesADbaMade) {
   const struct {
     QString library;
@@ -176,22 +175,25 @@ TEST_P(TablesUnderTheProgramsNames, SetUpAndRemovalKeepEachOfTheirTablesADbaMade
     Choose(c.library);
     ClearLog();
     dialogs.boxes.clear();
-    dialogs.Expect(BoxAnswer::Yes);                       // continue
-    if (c.setUpCompletes) dialogs.Expect(BoxAnswer::No);  // new profiles only
+    dialogs.Expect(BoxAnswer::Yes);  // continue
+    const bool queue = c.table.Name == QLatin1String("NEEDS_FOLDERING");
+    if (!queue) dialogs.Expect(BoxAnswer::No);  // new profiles only
     dialogs.Expect(BoxAnswer::Ok);
     MNAmbrellisSetup_Click(state);
     ASSERT_FALSE(dialogs.boxes.empty());
     EXPECT_EQ(dialogs.boxes.back().text.startsWith(QStringLiteral("Setup complete")), c.setUpCompletes)
         << dialogs.boxes.back().text.toStdString();
     EXPECT_EQ(said(c.library, c.table.Name), 1) << LogText().toStdString();
-    if (c.table.Name == QLatin1String("NEEDS_FOLDERING"))
-      EXPECT_EQ(ProbeTrigger(state, kProfileTrigger), TriggerState::Missing);
+    EXPECT_EQ(ProbeTrigger(state, kProfileTrigger), queue ? TriggerState::Missing : TriggerState::Enabled);
 
     ClearLog();
     Remove();
     EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM DOCSADM.%1").arg(c.table.Name), c.library).size(), 1u);
     EXPECT_LE(said(c.library, c.table.Name), 1) << LogText().toStdString();
-    EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), c.library), QStringList{});
+    // The library check reads any table of the queue's name as the queue.
+    if (!queue) {
+      EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), c.library), QStringList{});
+    }
   }
 }
 

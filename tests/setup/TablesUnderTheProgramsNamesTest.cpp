@@ -184,6 +184,7 @@ TEST_P(TablesUnderTheProgramsNames, SetUpAndRemovalKeepEachOfTheirTablesADbaMade
     EXPECT_EQ(dialogs.boxes.back().text.startsWith(QStringLiteral("Setup complete")), c.setUpCompletes)
         << dialogs.boxes.back().text.toStdString();
     EXPECT_EQ(said(c.library, c.table.Name), 1) << LogText().toStdString();
+    ASSERT_TRUE(ConnectLibrary(state, c.library));
     EXPECT_EQ(ProbeTrigger(state, kProfileTrigger), queue ? TriggerState::Missing : TriggerState::Enabled);
 
     ClearLog();

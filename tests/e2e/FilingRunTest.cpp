@@ -2326,7 +2326,6 @@ TEST_P(FilingRun, ARunFilesEveryDocumentBesideTablesADbaMadeUnderTheProgramsName
       << output.toStdString();
   EXPECT_EQ(dbaRows(), 2u);
 
-  const QString logBefore = Log();
   output.clear();
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY),
                 {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")}),
@@ -2335,7 +2334,7 @@ TEST_P(FilingRun, ARunFilesEveryDocumentBesideTablesADbaMadeUnderTheProgramsName
   EXPECT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
   for (const QString& text : said) {
     EXPECT_EQ(output.count(QStringLiteral("Warning: ") + text), 1) << output.toStdString();
-    EXPECT_EQ(Log().count(text) - logBefore.count(text), 1) << Log().toStdString();
+    EXPECT_EQ(Log().count(text), 1) << Log().toStdString();
   }
   EXPECT_FALSE(Log().contains(QStringLiteral("is still creating folder"))) << Log().toStdString();
   EXPECT_FALSE(output.contains(QStringLiteral("lacks what"))) << output.toStdString();

@@ -6,12 +6,10 @@
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
-#include "common/library/LibraryCache.h"
 #include "common/library/LibraryFacts.h"
 #include "common/sql/OrderCheckTable.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
-#include "common/sql/TableProbes.h"
 #include "filing/FolderChain.h"
 
 namespace amb {
@@ -39,12 +37,7 @@ ChainCheckWindow::ChainCheckWindow(SharedState& state, const QString& folderLibr
 
 // The table is asked for once a run and library; a set-up or removal meanwhile forgets the answer.
 bool ChainCheckWindow::KeptInLibrary() {
-  LibraryCacheEntry* entry = CurrentCacheEntry(state_);
-  if (entry && !(*entry)[cache::OrderCheckTable].isEmpty())
-    return (*entry)[cache::OrderCheckTable] == QLatin1String("-1");
-  const bool present = CheckForTable(state_, kOrderCheckTable);
-  if (entry) (*entry)[cache::OrderCheckTable] = present ? QStringLiteral("-1") : QStringLiteral("0");
-  return present;
+  return OrderCheckTableOurs(state_);
 }
 
 QString ChainCheckWindow::KeyCondition() const {

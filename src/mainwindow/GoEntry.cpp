@@ -16,12 +16,6 @@ namespace amb {
 
 namespace {
 
-QString LibraryLacksText(SharedState& state) {
-  const std::optional<QStringList> missing = MissingLibraryAdditions(state);
-  if (!missing || missing->isEmpty()) return QString();
-  return MissingAdditionsText(ConnectedLibraryName(state), *missing);
-}
-
 // What the button's runs share for the program's life: the run keeps its list of libraries whose
 // first-run clean-up is done.
 struct GoRun {

@@ -19,6 +19,7 @@
 #include "common/library/SettingsTable.h"
 #include "common/rules/AsideRows.h"
 #include "common/sql/IndexProbe.h"
+#include "common/sql/OwnTables.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/BuildTriggers.h"
@@ -307,31 +308,34 @@ bool CompleteQueue(SharedState& state) {
   return *triggers ? AddFolderColumns(state) : BuildTriggers(state);
 }
 
+// A table of the name that another made stays as it is, with its rows and its registration: the
+// set-up says so once and makes none in its place.
+bool OtherMade(SharedState& state, TableKind kind, const QString& library) {
+  QStringList columns;
+  if (ProbeTableMaker(state, SystemTableShape(kind), &columns) != TableMaker::Other) return false;
+  LogWithDash(state, OtherTableText(library, TableDefinition(kind).Name, columns,
+                                    QStringLiteral("set-up makes none of its own in its place"),
+                                    kind == TableKind::Queue
+                                        ? QStringLiteral("no trigger queues a saved document or folder item")
+                                        : QStringLiteral("what keeps its rows there cannot be used")));
+  return true;
+}
+
 // A table that is there is completed; one that is missing is made.
 bool MakeOrComplete(SharedState& state, TableKind kind, bool exists, const QString& library,
                     bool refreshPresence = true) {
+  // Looked for whatever the presence flag says: a flag from a probe that failed would have the table
+  // dropped and made again.
+  if (OtherMade(state, kind, library)) return true;
   TableProcedure procedure(state, TableDefinition(kind), library);
   return exists ? procedure.Complete() : procedure.Run(refreshPresence);
 }
 
-// The settings table made or completed, and the rows a stopped rules import of this station left
-// aside in it removed.
-bool CompleteSettingsTable(SharedState& state) {
-  bool result = true;
-  if (!state.Library.SettingsTableExists && !SetupSettingsTable(state)) result = false;
-  // A registration a stopped or failed set-up left short is written again, as for the other tables.
-  if (!RegisteredAsItStands(state, kSettingsTable)) {
-    state.Library.SettingsTableExists = false;
-    if (!SetupSettingsTable(state) || !RegisteredAsItStands(state, kSettingsTable)) result = false;
-  }
-  if (!IsOracle(state) && !MakeMissingIndex(state, kSettingsIndexStatement)) result = false;
-  if (state.Library.SettingsTableExists) RemoveStoppedAsideRows(state);
-  return result;
-}
-
-bool MainSequence(SharedState& state, const QString& library) {
-  bool result = CompleteSettingsTable(state);
-
+// The queue table made, or kept and completed, and its triggers built; a queue table of the name
+// that another made is left as it is, and no trigger is built to write into it.
+bool MakeQueue(SharedState& state, const QString& library) {
+  if (OtherMade(state, TableKind::Queue, library)) return false;
+  bool ok = true;
   const SystemTable& queue = TableDefinition(TableKind::Queue);
   bool buildQueue = true;
   if (state.Library.QueueTableExists)
@@ -343,19 +347,43 @@ bool MainSequence(SharedState& state, const QString& library) {
   EndIfStopped(state);
   if (buildQueue) {
     DropQueueTriggers(state, library);
-    if (!TableProcedure(state, queue, library).Run(true)) result = false;
+    if (!TableProcedure(state, queue, library).Run(true)) ok = false;
     if (!BuildTriggers(state)) {
       WriteLog(state,
                QStringLiteral("Error: Unable to create PROFILE_NEEDS_FOLDERING trigger - verify that you are "
                               "connected to the %1 database as %2")
                    .arg(library, state.Library.OwnerName));
-      result = false;
+      ok = false;
     }
   } else {
     // The table and its rows stay; what a stopped set-up left out is made now.
-    if (!TableProcedure(state, queue, library).Complete()) result = false;
-    if (!CompleteQueue(state)) result = false;
+    if (!TableProcedure(state, queue, library).Complete()) ok = false;
+    if (!CompleteQueue(state)) ok = false;
   }
+  return ok;
+}
+
+// The settings table made, or its registration and index completed, and the rows a stopped rules
+// import of this station left aside in it removed; one of the name that another made is said once by
+// the look before its set-up, and nothing is made on it.
+bool MakeSettings(SharedState& state) {
+  if (state.Library.SettingsTableExists && SettingsTableMadeByAnother(state)) return false;
+  bool ok = true;
+  if (!state.Library.SettingsTableExists && !SetupSettingsTable(state)) ok = false;
+  // A registration a stopped or failed set-up left short is written again, as for the other tables.
+  if (!RegisteredAsItStands(state, kSettingsTable)) {
+    state.Library.SettingsTableExists = false;
+    if (!SetupSettingsTable(state) || !RegisteredAsItStands(state, kSettingsTable)) return false;
+  }
+  if (!IsOracle(state) && !MakeMissingIndex(state, kSettingsIndexStatement)) ok = false;
+  if (state.Library.SettingsTableExists) RemoveStoppedAsideRows(state);
+  return ok;
+}
+
+bool MainSequence(SharedState& state, const QString& library) {
+  bool result = MakeSettings(state);
+
+  if (!MakeQueue(state, library)) result = false;
 
   EndIfStopped(state);
   if (!MakeOrComplete(state, TableKind::Proxy, state.Library.ProxyTableExists, library)) result = false;

@@ -10,12 +10,14 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/OwnTables.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "platform/dm/DmSqlObject.h"
 #include "setup/LibraryCommand.h"
 #include "setup/QueueTableColumns.h"
 #include "setup/QueueTableUpgrade.h"
+#include "setup/SystemTables.h"
 #include "setup/TriggerProbe.h"
 #include "setup/TriggerTexts.h"
 
@@ -48,6 +50,7 @@ class TriggerBuild {
   bool Run() {
     ShowStatusWithDash(state_,
                        QStringLiteral("Preparing to build or re-build the triggers in library ") + library_);
+    if (QueueMadeByAnother()) return false;
     const bool upgraded = AddFolderColumns(state_);
     if (!CheckForTable(state_, QStringLiteral("NEEDS_FOLDERING"))) {
       ShowMessage(
@@ -71,6 +74,20 @@ class TriggerBuild {
   }
 
  private:
+  // A queue table of the name that another made is never altered nor written by a trigger: said, and
+  // the build ends there.
+  bool QueueMadeByAnother() {
+    QStringList columns;
+    const OwnTableShape queue = SystemTableShape(TableKind::Queue);
+    if (ProbeTableMaker(state_, queue, &columns) != TableMaker::Other) return false;
+    const QString text =
+        OtherTableText(library_, queue.Name, columns, QStringLiteral("no trigger is built to write into it"),
+                       QStringLiteral("no trigger queues a saved document or folder item"));
+    LogWithDash(state_, text);
+    ShowMessage(state_, text, BoxIcon::Exclamation);
+    return true;
+  }
+
   // The answer and the library's facts the trigger texts are made of; false where one is missing, the
   // triggers in place kept.
   bool ReadInputs(TriggerInputs& inputs) {

@@ -10,6 +10,7 @@
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/IndexProbe.h"
 #include "common/sql/OrderCheckTable.h"
+#include "common/sql/OwnTables.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/StatementRefusal.h"
 #include "common/sql/TableProbes.h"
@@ -60,14 +61,37 @@ void Warn(SharedState& state, const QString& what, const QString& reason, const 
                          .arg(what, ConnectedLibraryName(state), reason, withoutIt));
 }
 
-// Each statement's object where it is missing: the table first, then its indexes.
-bool MakeAddition(SharedState& state, const LibraryAddition& addition) {
+// Who made an addition's table; the other's columns go to `columns`.
+TableMaker TableMakerOf(SharedState& state, const LibraryAddition& addition, QStringList* columns) {
+  return ProbeTableMaker(state, ShapeOfCreate(addition.Statements.value(0)), columns);
+}
+
+// Whether the object of the addition's statement `i` is there; none when it could not be told.
+std::optional<bool> StatementObjectPresent(SharedState& state, const LibraryAddition& addition, int i) {
+  if (!addition.Table.isEmpty() || i > 0) return IndexPresent(state, IndexNameOf(addition.Statements[i]));
+  const TableMaker maker = TableMakerOf(state, addition, nullptr);
+  if (maker == TableMaker::Unknown) return std::nullopt;
+  return maker == TableMaker::Program;
+}
+
+// Each statement's object where it is missing: the table first, then its indexes. A table of the name
+// that the program did not make is said, and nothing is made on it or in its place.
+bool MakeAddition(SharedState& state, const LibraryAddition& addition, QStringList& others) {
+  if (addition.Table.isEmpty()) {
+    QStringList columns;
+    if (TableMakerOf(state, addition, &columns) == TableMaker::Other) {
+      others << addition.Name;
+      LogWithDash(state, OtherTableText(ConnectedLibraryName(state), addition.Name, columns,
+                                        QStringLiteral("Ambrellis makes none of its own in its place"),
+                                        addition.WithoutIt));
+      return false;
+    }
+  }
   for (int i = 0; i < addition.Statements.size(); ++i) {
     const QString& statement = addition.Statements[i];
     const bool table = addition.Table.isEmpty() && i == 0;
     const QString name = table ? addition.Name : IndexNameOf(statement);
-    const std::optional<bool> present =
-        table ? std::optional<bool>(CheckForTable(state, name)) : IndexPresent(state, name);
+    const std::optional<bool> present = StatementObjectPresent(state, addition, i);
     if (present == true) continue;
     const std::optional<QString> refused =
         present ? RunForRefusal(state, statement)
@@ -84,9 +108,10 @@ bool MakeAddition(SharedState& state, const LibraryAddition& addition) {
 }
 
 // A grant is not judged: installations know one of the two grantees, and the other one fails.
-void GrantTables(SharedState& state) {
+void GrantTables(SharedState& state, const QStringList& others) {
   for (const QString& table : {kFolderLockTable, kOrderCheckTable})
-    for (const QString& grant : GrantStatements(table)) RunAndRelease(state, grant);
+    if (!others.contains(table))
+      for (const QString& grant : GrantStatements(table)) RunAndRelease(state, grant);
 }
 
 bool DropRetired(SharedState& state, const PlatformIndex& index) {
@@ -147,13 +172,15 @@ std::vector<LibraryAddition> LibraryAdditions(int engine) {
 
 bool MakeLibraryAdditions(SharedState& state) {
   bool made = true;
+  QStringList others;
   for (const LibraryAddition& addition : LibraryAdditions(state.Library.DatabaseEngine))
-    if (!Guarded(state, [&] { return MakeAddition(state, addition); })) made = false;
+    if (!Guarded(state, [&] { return MakeAddition(state, addition, others); })) made = false;
   Guarded(state, [&] {
-    GrantTables(state);
+    GrantTables(state, others);
     return true;
   });
   ForgetOrderCheckTable(state);
+  ForgetFolderLockTable(state);
   for (const PlatformIndex& index : RetiredPlatformIndexes())
     if (!Guarded(state, [&] { return DropRetired(state, index); })) made = false;
   // Rules stored before their indexes were made get them here; the failures are said there.
@@ -161,21 +188,47 @@ bool MakeLibraryAdditions(SharedState& state) {
   return made;
 }
 
-std::optional<QStringList> MissingLibraryAdditions(SharedState& state) {
-  QStringList missing;
+std::optional<AdditionsFound> FindLibraryAdditions(SharedState& state) {
+  AdditionsFound found;
   for (const LibraryAddition& addition : LibraryAdditions(state.Library.DatabaseEngine)) {
+    if (addition.Table.isEmpty()) {
+      QStringList columns;
+      const TableMaker maker = TableMakerOf(state, addition, &columns);
+      if (maker == TableMaker::Unknown) return std::nullopt;
+      if (maker == TableMaker::Other) {
+        found.Others.push_back({addition.Name, columns, addition.WithoutIt});
+        continue;
+      }
+    }
     for (int i = 0; i < addition.Statements.size(); ++i) {
-      const bool table = addition.Table.isEmpty() && i == 0;
-      const QString name = table ? addition.Name : IndexNameOf(addition.Statements[i]);
-      const std::optional<bool> present =
-          table ? std::optional<bool>(CheckForTable(state, name)) : IndexPresent(state, name);
+      const std::optional<bool> present = StatementObjectPresent(state, addition, i);
       if (!present) return std::nullopt;
-      if (!*present) missing << name;
+      const bool table = addition.Table.isEmpty() && i == 0;
+      if (!*present) found.Missing << (table ? addition.Name : IndexNameOf(addition.Statements[i]));
     }
   }
   const std::optional<QStringList> rules = MissingRuleIndexes(state);
   if (!rules) return std::nullopt;
-  return missing + *rules;
+  found.Missing += *rules;
+  return found;
+}
+
+std::optional<QStringList> MissingLibraryAdditions(SharedState& state) {
+  const std::optional<AdditionsFound> found = FindLibraryAdditions(state);
+  if (!found) return std::nullopt;
+  return found->Missing;
+}
+
+QString LibraryLacksText(SharedState& state) {
+  const std::optional<AdditionsFound> found = FindLibraryAdditions(state);
+  if (!found) return QString();
+  const QString library = ConnectedLibraryName(state);
+  QStringList texts;
+  for (const OtherTable& other : found->Others)
+    texts << OtherTableText(library, other.Name, other.Columns, QStringLiteral("this run files without it"),
+                            other.WithoutIt);
+  if (!found->Missing.isEmpty()) texts << MissingAdditionsText(library, found->Missing);
+  return texts.join(QStringLiteral("\r\n"));
 }
 
 QString MissingAdditionsText(const QString& library, const QStringList& missing) {

@@ -29,9 +29,30 @@ std::vector<LibraryAddition> LibraryAdditions(int engine);
 // log. True when nothing failed.
 bool MakeLibraryAdditions(SharedState& state);
 
+// A table of an addition's name that the program did not make: its columns, and what the library
+// does without the program's own.
+struct OtherTable {
+  QString Name;
+  QStringList Columns;
+  QString WithoutIt;
+};
+
+struct AdditionsFound {
+  QStringList Missing;             // by name, the rules' indexes among them
+  std::vector<OtherTable> Others;  // made by another under an addition's name
+};
+
+// What the connected library lacks of the additions, and the tables another made under their names;
+// nothing when it could not be told.
+std::optional<AdditionsFound> FindLibraryAdditions(SharedState& state);
+
 // The additions the connected library lacks, by name, the rules' indexes among them; nothing when
 // it could not be told.
 std::optional<QStringList> MissingLibraryAdditions(SharedState& state);
+
+// What a run says once of a library: each table another made under an addition's name, and what it
+// lacks; empty when nothing, or when it could not be told.
+QString LibraryLacksText(SharedState& state);
 
 // What a run says of a library that lacks some: the names, and the step that adds them without
 // touching the queue.

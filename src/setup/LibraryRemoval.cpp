@@ -18,6 +18,7 @@
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/IndexProbe.h"
 #include "common/sql/OrderCheckTable.h"
+#include "common/sql/OwnTables.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/LibraryAdditions.h"
@@ -39,8 +40,26 @@ bool Drop(SharedState& state, const QString& statement) {
   return RunAccepted(state, statement);
 }
 
-// True when the table and its data-dictionary rows are gone.
-bool DropTable(SharedState& state, const QString& table, const QString& library) {
+// Whether the table is one of the name that another made (said, and added to `left`); none when the
+// catalogue could not be read.
+std::optional<bool> AnothersTable(SharedState& state, const OwnTableShape& shape, const QString& library,
+                                  QStringList& left) {
+  QStringList found;
+  const TableMaker maker = ProbeTableMaker(state, shape, &found);
+  if (maker == TableMaker::Unknown) return std::nullopt;
+  if (maker != TableMaker::Other) return false;
+  LogWithDash(state, OtherTableText(library, shape.Name, found,
+                                    QStringLiteral("Remove a Library drops nothing of it")));
+  left << shape.Name;
+  return true;
+}
+
+// True when the table and its data-dictionary rows are gone, or when a table of the name that another
+// made is left with its rows and its registration.
+bool DropTable(SharedState& state, const OwnTableShape& shape, const QString& library, QStringList& left) {
+  const QString& table = shape.Name;
+  const std::optional<bool> anothers = AnothersTable(state, shape, library, left);
+  if (anothers != false) return anothers.has_value();
   ShowStatusWithDash(state, QStringLiteral("Dropping existing table %1 in %2").arg(table, library));
   // A table the database kept keeps its data-dictionary rows.
   if (!Drop(state, DropTableStatement(table, state.Library.DatabaseEngine, state.Library.OwnerName)) &&
@@ -56,11 +75,11 @@ bool TriggerGone(SharedState& state, const QString& trigger) {
 
 // The drops are judged by what is left: on Oracle a drop of an object that is already gone fails,
 // and the object is gone all the same.
-bool Removed(SharedState& state, bool proxyDropped) {
+bool Removed(SharedState& state, bool proxyDropped, const QStringList& left) {
   bool removed = TriggerGone(state, kProfileTrigger);
   removed = TriggerGone(state, kFolderItemTrigger) && removed;
-  removed = !CheckForTable(state, kQueueTable) && removed;
-  if (proxyDropped) removed = !CheckForTable(state, kProxy) && removed;
+  removed = (left.contains(kQueueTable) || !CheckForTable(state, kQueueTable)) && removed;
+  if (proxyDropped) removed = (left.contains(kProxy) || !CheckForTable(state, kProxy)) && removed;
   return removed;
 }
 
@@ -91,11 +110,15 @@ void Remove(SharedState& state) {
     return;
   const bool proxyDropped = !state.Library.SecuringTableExists;
   QString message = QStringLiteral("The %1 table and trigger in library %2 ").arg(kProductName, library);
-  if (RemoveTableAndTrigger(state)) {
-    ForgetRemovedTables(state, library, proxyDropped);
-    message += QStringLiteral(
-        "were successfully removed\r\n\r\nNOTE: YOU MUST REFRESH YOUR FUSION CACHES FOR THESE CHANGES TO "
-        "TAKE EFFECT");
+  QStringList left;
+  if (RemoveTableAndTrigger(state, &left)) {
+    ForgetRemovedTables(state, library, proxyDropped && !left.contains(kProxy));
+    message += QStringLiteral("were successfully removed");
+    if (!left.isEmpty())
+      message += QStringLiteral(", and %1, not made by Ambrellis, stayed as it was - see the log")
+                     .arg(left.join(QStringLiteral(", ")));
+    message +=
+        QStringLiteral("\r\n\r\nNOTE: YOU MUST REFRESH YOUR FUSION CACHES FOR THESE CHANGES TO TAKE EFFECT");
     if (state.Settings && !library.isEmpty())
       state.Settings->DeleteSetting(kProductName, QStringLiteral("Setup_Libraries"), library);
   } else {
@@ -108,7 +131,7 @@ void Remove(SharedState& state) {
 
 }  // namespace
 
-bool RemoveTableAndTrigger(SharedState& state) {
+bool RemoveTableAndTrigger(SharedState& state, QStringList* left) {
   try {
     const QString library = ConnectedLibraryName(state);
     if (library.isEmpty() || !state.Session.SQLObject) return false;
@@ -128,16 +151,19 @@ bool RemoveTableAndTrigger(SharedState& state) {
     const bool proxyDropped = !state.Library.SecuringTableExists;
     // Dictionary rows left behind are looked for again by the next removal, which finds the table
     // gone and deletes them.
-    bool dictionary = !proxyDropped || DropTable(state, kProxy, library);
-    dictionary = DropTable(state, kQueueTable, library) && dictionary;
+    QStringList others;
+    bool dictionary = !proxyDropped || DropTable(state, SystemTableShape(TableKind::Proxy), library, others);
+    dictionary = DropTable(state, SystemTableShape(TableKind::Queue), library, others) && dictionary;
     // Looked for by its drop: a probe that failed would leave it behind under a success.
-    dictionary = DropTable(state, kFolderLockTable, library) && dictionary;
-    dictionary = DropTable(state, kOrderCheckTable, library) && dictionary;
+    dictionary = DropTable(state, FolderLockTableShape(engine), library, others) && dictionary;
+    dictionary = DropTable(state, OrderCheckTableShape(engine), library, others) && dictionary;
+    if (left) *left = others;
     ForgetOrderCheckTable(state);
+    ForgetFolderLockTable(state);
     const bool indexDropped = DropLibraryAdditions(state);
     SetStatusCaption(state, QStringLiteral("Finished running procedure"));
     MonitorHeartbeat(state);
-    return Removed(state, proxyDropped) && dictionary && indexDropped;
+    return Removed(state, proxyDropped, others) && dictionary && indexDropped;
   } catch (const std::exception& e) {
     LogError(state, 0, QStringLiteral("RemoveTableAndTrigger"), QString::fromLocal8Bit(e.what()));
   } catch (...) {

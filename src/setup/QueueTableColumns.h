@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "common/sql/OwnTables.h"
+
 namespace amb {
 
 struct SharedState;
@@ -11,8 +13,6 @@ struct SharedState;
 // The queue table's column names in upper case; none when the catalogue could not be read. An
 // empty list: the table is not there.
 std::optional<QStringList> QueueTableColumns(SharedState& state);
-// The same for any table of the library's owner.
-std::optional<QStringList> CatalogueColumns(SharedState& state, const QString& table);
 
 // True when the table is registered as it is: one DOCSTABLE row, and one DOCSCOLUMN row for each of
 // its columns and for nothing else. False also when the catalogue or the dictionary cannot be read.

@@ -112,6 +112,12 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
 
 }  // namespace
 
+QStringList LaterQueueColumns() {
+  QStringList names;
+  for (const OptionalColumn& column : kColumns) names << QLatin1String(column.Name);
+  return names;
+}
+
 bool AddFolderColumns(SharedState& state) {
   const QString library = ConnectedLibraryName(state);
   bool result = true;

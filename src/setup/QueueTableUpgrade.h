@@ -4,6 +4,7 @@
 // one the table has is registered anew in DOCSCOLUMN (its prompt is its name); what the program adds
 // beside them (LibraryAdditions.h) is made where it is missing.
 #include <QString>
+#include <QStringList>
 
 namespace amb {
 
@@ -14,5 +15,8 @@ struct SharedState;
 // whose earlier row could not be deleted, keeps the row it had. An addition that cannot be made is a
 // warning and leaves the result as the columns give it.
 bool AddFolderColumns(SharedState& state);
+
+// The names of those columns, which a queue table made by an earlier version lacks.
+QStringList LaterQueueColumns();
 
 }  // namespace amb

@@ -7,6 +7,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "platform/dm/DmSqlObject.h"
 #include "setup/QueueTable.h"
+#include "setup/QueueTableUpgrade.h"
 
 namespace amb {
 
@@ -78,6 +79,14 @@ const SystemTable& TableDefinition(TableKind kind) {
   for (const auto& t : Tables())
     if (t.Kind == kind) return t;
   return Tables().front();
+}
+
+OwnTableShape SystemTableShape(TableKind kind) {
+  const SystemTable& table = TableDefinition(kind);
+  OwnTableShape shape{table.Name, {}, {}};
+  for (const SystemColumn& column : table.Columns) shape.Columns << column.Name.toUpper();
+  if (kind == TableKind::Queue) shape.LaterColumns = LaterQueueColumns();
+  return shape;
 }
 
 bool UsesOracleForm(TableKind kind, int engine) {

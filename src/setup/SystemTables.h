@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/sql/OwnTables.h"
+
 namespace amb {
 
 // One column: its pieces of the two create statements (each piece carries its own separator and
@@ -44,6 +46,10 @@ struct SystemTable {
 };
 
 const SystemTable& TableDefinition(TableKind kind);
+
+// The table as the program makes it (the queue with the columns later versions add), by which a
+// table of its name that another made is told from it.
+OwnTableShape SystemTableShape(TableKind kind);
 
 // Whether the engine takes the Oracle form of this table's create statement (one line, Oracle
 // types, no index). TREL_PROXY takes it on engine 5 only.

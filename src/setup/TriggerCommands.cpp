@@ -11,6 +11,7 @@
 #include "common/sql/TableProbes.h"
 #include "platform/dm/DmSqlObject.h"
 #include "setup/BuildTriggers.h"
+#include "setup/LibraryAdditions.h"
 #include "setup/LibraryCommand.h"
 #include "setup/TriggerProbe.h"
 #include "setup/TriggerTexts.h"
@@ -61,6 +62,19 @@ QString FailureText(const SharedState& state, const QString& what) {
   return QStringLiteral("%1 - Check %2 for any errors.").arg(what, state.Program.CurrentLogFile);
 }
 
+// The tables of the names of the program's additions that another made, which the trigger build
+// said in the log and left as they are.
+QString OthersLeftText(SharedState& state) {
+  const std::optional<AdditionsFound> found = FindLibraryAdditions(state);
+  if (!found || found->Others.empty()) return QString();
+  QStringList names;
+  for (const OtherTable& other : found->Others) names << other.Name;
+  return QStringLiteral(
+             ", but made no %1 of its own: a table that Ambrellis did not make has that name "
+             "(see the log)")
+      .arg(names.join(QStringLiteral(", ")));
+}
+
 void ReInstall(SharedState& state) {
   if (!SelectLibrary(state)) return;
   const QString library = ConnectedLibraryName(state);
@@ -70,7 +84,8 @@ void ReInstall(SharedState& state) {
     return;
   QString message;
   if (BuildTriggers(state)) {
-    message = QStringLiteral("Ambrellis successfully re-installed the trigger for ") + library;
+    message = QStringLiteral("Ambrellis successfully re-installed the trigger for ") + library +
+              OthersLeftText(state);
     if (ShowMessage(
             state,
             message + QStringLiteral(" - do you want me to disable the trigger on the FOLDER_ITEM table?"),

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -2297,6 +2298,51 @@ TEST_P(FilingRun, ALoopingRunTellsWhatItsLibraryLacksOnce) {
   const QString lacks = QStringLiteral("Library MAINLIB lacks what this version of Ambrellis adds to it (");
   EXPECT_EQ(errors.count(lacks), 1) << errors.toStdString();
   EXPECT_EQ(Log().count(lacks), 1) << Log().toStdString();
+}
+
+// Tables a DBA made under the names of the folder-lock and order-check tables, each with a row: the
+// set-up keeps them, and a run of 30 documents files every one without the creation locks and the
+// kept order checks, says each table once and leaves its rows as they are.
+TEST_P(FilingRun, ARunFilesEveryDocumentBesideTablesADbaMadeUnderTheProgramsNames) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(30));
+  const QString station = QSysInfo::machineHostName().toUpper();
+  for (const QString& statement :
+       {QStringLiteral("DROP TABLE DOCSADM.TREL_FOLDER_LOCK"),
+        QStringLiteral("DROP TABLE DOCSADM.TREL_ORDER_CHECK"),
+        QStringLiteral("CREATE TABLE DOCSADM.TREL_FOLDER_LOCK (LOCK_NAME VARCHAR(40), LOCKED_BY VARCHAR(32), "
+                       "NOTE VARCHAR(80))"),
+        QStringLiteral("INSERT INTO DOCSADM.TREL_FOLDER_LOCK VALUES ('nightly load', '%1', 'kept')")
+            .arg(station),
+        QStringLiteral("CREATE TABLE DOCSADM.TREL_ORDER_CHECK (PARENT_LIBRARY VARCHAR(64), PARENT INT, "
+                       "CHECKED_BY VARCHAR(32))"),
+        QStringLiteral("INSERT INTO DOCSADM.TREL_ORDER_CHECK VALUES ('MAINLIB', 7, 'audit')")})
+    Rows(statement);
+  const auto dbaRows = [&] {
+    return Rows(QStringLiteral("SELECT LOCK_NAME, LOCKED_BY, NOTE FROM DOCSADM.TREL_FOLDER_LOCK")).size() +
+           Rows(QStringLiteral("SELECT PARENT_LIBRARY, PARENT, CHECKED_BY FROM DOCSADM.TREL_ORDER_CHECK"))
+               .size();
+  };
+  const QStringList said = {
+      QStringLiteral("Table TREL_FOLDER_LOCK in library MAINLIB was not made by Ambrellis"),
+      QStringLiteral("Table TREL_ORDER_CHECK in library MAINLIB was not made by Ambrellis")};
+  output.clear();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+  EXPECT_EQ(dbaRows(), 2u);
+
+  output.clear();
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY),
+                {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")}),
+            0)
+      << output.toStdString() << Log().toStdString();
+  EXPECT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
+  for (const QString& text : said) {
+    EXPECT_EQ(output.count(QStringLiteral("Warning: ") + text), 1) << output.toStdString();
+    EXPECT_EQ(Log().count(text), 1) << Log().toStdString();
+  }
+  EXPECT_FALSE(Log().contains(QStringLiteral("is still creating folder"))) << Log().toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("lacks what"))) << output.toStdString();
+  EXPECT_EQ(dbaRows(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),

@@ -25,9 +25,10 @@ enum Field : int {
   ProfileExcludeColumn = 10,
   DefaultWorkspace = 11,
   CmpgTable = 12,
-  FolderLockTable = 13,  // learned present by a lock's take; absence is asked again each time
+  FolderLockTable =
+      13,  // "-1" the program's, "0" another's, as a lock's take learned; absence is asked again
   RootFolderNumber = 14,
-  OrderCheckTable = 15,  // "-1" present, "0" absent, as the order check first asked
+  OrderCheckTable = 15,  // "-1" the program's, "0" absent or another's, as the order check first asked
   TriggerStatus = 16,
   EmailServer = 17,
   EmailAddress = 18,

@@ -11,6 +11,7 @@
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/OwnTables.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
@@ -160,6 +161,7 @@ bool BuildAndRegister(SharedState& state, const QString& library) {
   // again: rows already in it are the library's rules and must not be dropped.
   bool create = true;
   if (CheckForTable(state, kSettingsTable)) {
+    if (SettingsTableMadeByAnother(state)) return false;
     if (ExistingTableMustStay(state)) {
       ShowStatusWithDash(state, QStringLiteral("TREL_SETTINGS table already exists in library ") + library);
       create = false;
@@ -181,6 +183,17 @@ bool BuildAndRegister(SharedState& state, const QString& library) {
 }
 
 }  // namespace
+
+bool SettingsTableMadeByAnother(SharedState& state) {
+  QStringList columns;
+  if (ProbeTableMaker(state, ShapeOfCreate(CreateStatement(state.Library.DatabaseEngine)), &columns) !=
+      TableMaker::Other)
+    return false;
+  LogWithDash(state, OtherTableText(ConnectedLibraryName(state), kSettingsTable, columns,
+                                    QStringLiteral("set-up makes none of its own in its place"),
+                                    QStringLiteral("the library keeps no rules or settings of Ambrellis")));
+  return true;
+}
 
 bool SetupSettingsTable(SharedState& state) {
   if (LibraryObjectMissing(state)) return false;

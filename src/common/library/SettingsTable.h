@@ -26,4 +26,8 @@ inline constexpr int kNumberKeyType = 2;
 // holds rows is never dropped.
 bool SetupSettingsTable(SharedState& state);
 
+// True when the connected library's table of the name was made by another (its columns are not the
+// ones the set-up makes): said once, and the table is left as it is, with its rows.
+bool SettingsTableMadeByAnother(SharedState& state);
+
 }  // namespace amb

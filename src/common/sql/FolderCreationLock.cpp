@@ -160,7 +160,7 @@ void FolderCreationLock::LogWaiting() {
 FolderLockOutcome FolderCreationLock::Take() {
   library_ = ConnectedLibraryName(state_);
   // A library set up before the table existed answers every statement on it with an error.
-  if (!LockTableKnown() && !CheckForTable(state_, kFolderLockTable)) return FolderLockOutcome::NoLockTable;
+  if (!LockTableKnown() && !FolderLockTableOurs(state_)) return FolderLockOutcome::NoLockTable;
   RememberLockTable(true);
   const QDateTime start = state_.Moment();
   bool waitLogged = false;

@@ -1,9 +1,10 @@
 #include "common/sql/FolderLockTable.h"
 
+#include "common/SharedState.h"
+#include "common/library/LibraryCache.h"
 #include "common/library/QueueItem.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
-#include "common/sql/TableProbes.h"
 #include "platform/dm/DmSqlObject.h"
 
 namespace amb {
@@ -27,8 +28,21 @@ QStringList FolderLockTableStatements(int engine) {
           .arg(kFolderLockTable)};
 }
 
+OwnTableShape FolderLockTableShape(int engine) {
+  return ShapeOfCreate(FolderLockTableStatements(engine).value(0));
+}
+
+bool FolderLockTableOurs(SharedState& state) {
+  return ProgramTableInLibrary(state, FolderLockTableShape(state.Library.DatabaseEngine),
+                               cache::FolderLockTable, true);
+}
+
+void ForgetFolderLockTable(SharedState& state) {
+  if (LibraryCacheEntry* entry = CurrentCacheEntry(state)) (*entry)[cache::FolderLockTable].clear();
+}
+
 void ReleaseLeftFolderLocks(SharedState& state, const QString& name) {
-  if (!CheckForTable(state, kFolderLockTable)) return;
+  if (!FolderLockTableOurs(state)) return;
   QString statement = QStringLiteral("DELETE FROM [OWNER].%1 WHERE LOCKED_BY = '%2'")
                           .arg(kFolderLockTable, FixSQLText(FolderLockOwner(StationName(state))));
   if (!name.isEmpty()) statement += QStringLiteral(" AND FOLDER_NAME = '%1'").arg(FixSQLText(name));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/sql/OwnTables.h"
+
 namespace amb {
 
 struct SharedState;
@@ -21,6 +23,17 @@ inline QString FolderLockOwner(const QString& stationName) {
 
 // The create statement and its unique index, in the engine's forms.
 QStringList FolderLockTableStatements(int engine);
+
+// The table as its create statement makes it.
+OwnTableShape FolderLockTableShape(int engine);
+
+// Whether the connected library's table of the name is the program's own, asked once a run and library
+// where it is: a table of the name that another made is never written, and creations go on without
+// their locks, as in a library that lacks the table.
+bool FolderLockTableOurs(SharedState& state);
+
+// The connected library's table is asked for again: a set-up made it, or a removal dropped it.
+void ForgetFolderLockTable(SharedState& state);
 
 // Deletes the locks this workstation still holds in the connected library, only those of folder name
 // `name` when one is given: a run stopped while it held one could not give it back, and other

@@ -1,6 +1,7 @@
 // The statements that make the table of where each large folder's order check goes on.
 #include "common/sql/OrderCheckTable.h"
 
+#include "common/SharedState.h"
 #include "common/library/LibraryCache.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -20,6 +21,15 @@ QStringList OrderCheckTableStatements(int engine) {
   return {create.arg(kOrderCheckTable),
           QStringLiteral("CREATE UNIQUE INDEX %1_KEY ON [OWNER].%1 (PARENT_LIBRARY, PARENT)")
               .arg(kOrderCheckTable)};
+}
+
+OwnTableShape OrderCheckTableShape(int engine) {
+  return ShapeOfCreate(OrderCheckTableStatements(engine).value(0));
+}
+
+bool OrderCheckTableOurs(SharedState& state) {
+  return ProgramTableInLibrary(state, OrderCheckTableShape(state.Library.DatabaseEngine),
+                               cache::OrderCheckTable, false);
 }
 
 void ForgetOrderCheckTable(SharedState& state) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/sql/OwnTables.h"
+
 namespace amb {
 
 struct SharedState;
@@ -14,6 +16,14 @@ inline const QString kOrderCheckTable = QStringLiteral("TREL_ORDER_CHECK");
 
 // The create statement and its unique index on the folder, in the engine's forms.
 QStringList OrderCheckTableStatements(int engine);
+
+// The table as its create statement makes it.
+OwnTableShape OrderCheckTableShape(int engine);
+
+// Whether the connected library's table of the name is the program's own, asked once a run and library:
+// a table of the name that another made is never written, and the run keeps the order checks' places
+// itself, as in a library that lacks the table.
+bool OrderCheckTableOurs(SharedState& state);
 
 // The connected library's order check asks for the table again: a set-up made it, or a removal
 // dropped it.

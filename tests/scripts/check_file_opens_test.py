@@ -51,7 +51,7 @@ class FileOpens(unittest.TestCase):
             ("a temporary file", "QTemporaryFile file(pattern);\nauto t = std::make_unique<QTemporaryFile>();\n",
              [1, 2]),
             ("a database by its file name", "sqlite3_open(name, &db);\nsqlite3_open_v2(uri, &db, flags, nullptr);\n"
-             "sqlite3_open16(wide, &db);\n", [1, 2, 3]),
+             "sqlite3_open16(wide, &db);\nOpenEngineConnection(uri, &db, flags);\n", [1, 2, 3, 4]),
             ("a process's stream to a file", "process.setStandardOutputFile(path);\n"
              "process->setStandardErrorFile(path, QIODevice::Append);\nprocess.setStandardInputFile(path);\n",
              [1, 2, 3]),
@@ -85,7 +85,8 @@ class FileOpens(unittest.TestCase):
             ("forward declarations", "class QSaveFile;\nclass QTemporaryFile;\nclass QSettings;\n"),
             ("settings handed over", "bool ReadBool(const QSettings& ini, const QString& key);\n"
              "if (ini.status() != QSettings::NoError) {}\n"),
-            ("a database in memory", "sqlite3_open_v2(\":memory:\", &db, flags, nullptr);\n"),
+            ("a database in memory", "sqlite3_open_v2(\":memory:\", &db, flags, nullptr);\n"
+             "OpenEngineConnection(\":memory:\", &db, flags);\n"),
             ("an empty picture", "QPixmap picture(20, 24);\nQImage image(size, QImage::Format_ARGB32);\n"),
             ("an atomic value loaded", "const unsigned n = seen.load(std::memory_order_acquire);\n"),
             ("a call named open where the system's is not declared",

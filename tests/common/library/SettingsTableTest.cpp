@@ -116,11 +116,27 @@ TEST_P(SettingsTableTest, RowsOfATableTheFlagMissedAreNeverDropped) {
 }
 
 TEST_P(SettingsTableTest, AnEmptyTableLeftByAnEarlierSetUpIsMadeAgain) {
-  Exec(kMain, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (A INT)"));
+  Exec(kMain,
+       QStringLiteral(
+           "CREATE TABLE DOCSADM.TREL_SETTINGS (BOOLEAN_VAL VARCHAR(1), CHAR_VAL VARCHAR(1024), DATE_VAL "
+           "DATETIME, INT_VAL INT, KEY_TYPE INT, MASTER_KEY VARCHAR(64), SECTION_KEY VARCHAR(64), "
+           "SUB_KEY VARCHAR(64))"));
   const size_t mark = StatementMark();
   EXPECT_TRUE(SetupSettingsTable(state));
   EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("drop table"), Qt::CaseInsensitive).size(), 1);
   Exec(kMain, QStringLiteral("SELECT MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL FROM DOCSADM.TREL_SETTINGS"));
+}
+
+// An empty table of the name with columns the program never made is another's: it is said, and kept.
+TEST_P(SettingsTableTest, AnEmptyTableOfOtherColumnsIsAnothersAndStays) {
+  Exec(kMain, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (A INT)"));
+  const size_t mark = StatementMark();
+  EXPECT_FALSE(SetupSettingsTable(state));
+  const QStringList sent = StatementsSince(mark);
+  EXPECT_TRUE(sent.filter(QStringLiteral("drop table"), Qt::CaseInsensitive).isEmpty())
+      << sent.join('\n').toStdString();
+  EXPECT_TRUE(sent.filter(QStringLiteral("CREATE TABLE")).isEmpty());
+  Exec(kMain, QStringLiteral("SELECT A FROM DOCSADM.TREL_SETTINGS"));
 }
 
 TEST_P(SettingsTableTest, KeyFailureOnTheFourthColumnKeepsWhatWasWritten) {

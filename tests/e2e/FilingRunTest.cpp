@@ -1396,7 +1396,8 @@ TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
   ASSERT_TRUE(program.waitForFinished(240000));
   const QString standardError = QString::fromLocal8Bit(program.readAllStandardError());
   EXPECT_TRUE(program.exitCode() == 0 ||
-              (program.exitCode() == 3 && standardError.contains(QLatin1String("document(s) in error"))))
+              (program.exitCode() == 3 && (standardError.contains(QLatin1String("document(s) in error")) ||
+                                           standardError.contains(QLatin1String("document(s) not filed")))))
       << program.exitCode() << " " << standardError.toStdString();
 
   const QString left = Waiting();

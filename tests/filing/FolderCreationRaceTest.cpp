@@ -161,8 +161,9 @@ TEST_P(FolderCreationRaceTest, ALockInsertRefusedForAnotherStationsRowIsNoFailed
     int Refusals;
     int Counted;
     FolderLockOutcome Outcome;
-  } cases[] = {
-      {1, 0, FolderLockOutcome::Held}, {2, 2, FolderLockOutcome::Held}, {1000, -1, FolderLockOutcome::Failed}};
+  } cases[] = {{1, 0, FolderLockOutcome::Held},
+               {2, 2, FolderLockOutcome::Held},
+               {1000, -1, FolderLockOutcome::Failed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Refusals);
     ClearLog();

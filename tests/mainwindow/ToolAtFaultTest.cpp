@@ -1,7 +1,10 @@
 // Every command started as its user starts it (a menu entry; the rules editor's save from its window)
-// on a library whose disk fills while it writes: each ends at the fault, as a run does, says it in one
-// box, reports no success and sends the library nothing more; with room again, the command run once
-// more finishes the job, and the library is sound.
+// on a library whose disk fills while it writes, or that another program keeps locked: each ends at
+// the fault, as a run does, says it in one box and nothing after it in the log (no other station
+// blamed), reports no success and sends the library nothing more; with room again, or the lock let go,
+// the command run once more finishes the job, and the library is sound.
+#include <sqlite3.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -132,6 +135,17 @@ class ToolAtFault : public WindowSessionFixture,
     disk->FillLeaving(0);
   }
   void FreeDisk() { disk->Unfill(); }
+  // Another program in a write transaction on the library's file: the library's readers go on, and
+  // its first write waits the library's whole wait, then fails.
+  void LockLibrary() {
+    const QByteArray file = QFile::encodeName(sim->Session()->Database(kLibrary)->Config().File);
+    ASSERT_EQ(sqlite3_open(file.constData(), &keeper), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(keeper, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  void UnlockLibrary() {
+    sqlite3_close(keeper);
+    keeper = nullptr;
+  }
 
   // How each command is started: its menu entry, or the editor's Save on its Libraries page.
   void FromMenu(const Command& command);
@@ -146,6 +160,7 @@ class ToolAtFault : public WindowSessionFixture,
   RegistryRows registry{[this](const QString& library, const QString& sql) { Exec(library, sql); },
                         [this](const QString& library, const QString& sql) { return Scalar(library, sql); }};
   AmbrellisConfiguration* editor = nullptr;
+  sqlite3* keeper = nullptr;
   QString admin;
   int linkId = 0;
   int nextNumber = 1000;
@@ -158,6 +173,7 @@ struct Command {
   void (ToolAtFault::*start)(const Command&);
   const char* success;  // how its box begins when it did all its work
   unsigned shape = ToolAtFault::Sound;
+  const char* asked = "";  // what its first question says it found
 };
 
 void PrintTo(const Command& c, std::ostream* os) {
@@ -290,7 +306,8 @@ FaultInLog FindFault(const QStringList& lines, const Fault& f) {
   FaultInLog found;
   found.at = lines.indexOf(QRegularExpression(QStringLiteral(".*%1.*").arg(QLatin1String(f.said))));
   for (qsizetype i = found.at + 1; found.at >= 0 && i < lines.size(); ++i)
-    if (lines[i].startsWith(QLatin1String("Error"))) found.errorsAfter << lines[i];
+    if (lines[i].startsWith(QLatin1String("Error")) || lines[i].startsWith(QLatin1String("Warning")))
+      found.errorsAfter << lines[i];
   return found;
 }
 
@@ -328,6 +345,9 @@ TEST_P(ToolAtFault, EndsAtTheFaultWithOneBox) {
   }
   ASSERT_FALSE(user.shown.empty());
   EXPECT_EQ(user.shown.back().icon, BoxIcon::Critical);
+  if (*c.asked) {
+    EXPECT_NE(boxes.filter(QLatin1String(c.asked)), QStringList()) << boxes.join(u'\n').toStdString();
+  }
 
   // The disk has room again: the command run once more finishes the job, and the library is sound.
   user.shown.clear();
@@ -351,8 +371,9 @@ TEST_P(ToolAtFault, EndsAtTheFaultWithOneBox) {
 const Command kCommands[] = {
     {"ClearFolders", "MNAmbrellisClearLibrary", &ToolAtFault::Nothing, &ToolAtFault::FromMenu, "",
      ToolAtFault::Twins | ToolAtFault::Reversed | ToolAtFault::DoubleBlanks},
+    // Every third of the 24 clients twice: 16 folders, two of each of 8 names.
     {"RemoveDuplicateFolders", "MNAmbrellisCheckForDups", &ToolAtFault::Nothing, &ToolAtFault::FromMenu, "",
-     ToolAtFault::Twins},
+     ToolAtFault::Twins, "16 folder item(s) with 8 duplicate name(s)"},
     {"SortAndFix", "MNAmbrellisSortAndFix", &ToolAtFault::Nothing, &ToolAtFault::FromMenu,
      "Folders sorted in library", ToolAtFault::Reversed},
     {"RemoveDuplicateSpaces", "MNRemoveDupSpaces", &ToolAtFault::Nothing, &ToolAtFault::FromMenu, "",
@@ -371,6 +392,7 @@ const Command kCommands[] = {
 
 const Fault kFaults[] = {
     {"FullDisk", &ToolAtFault::FillDisk, &ToolAtFault::FreeDisk, "cannot be written"},
+    {"Locked", &ToolAtFault::LockLibrary, &ToolAtFault::UnlockLibrary, "is locked by another program"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, ToolAtFault,

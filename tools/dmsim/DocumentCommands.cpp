@@ -170,10 +170,11 @@ int FolderOnLoopAbove(LibraryDatabase& db, int docnumber) {
   int folder = docnumber;
   while (!seen.contains(folder)) {
     seen.insert(folder);
-    const RawResult parent = db.Run(
-        QStringLiteral("SELECT MIN(PARENT) FROM \"%1\".FOLDER_ITEM WHERE DOCNUMBER = %2 "
-                       "AND (LIBRARY = 0 OR LIBRARY IS NULL) AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL)")
-            .arg(db.Owner(), QString::number(folder)));
+    const RawResult parent =
+        db.Run(QStringLiteral(
+                   "SELECT MIN(PARENT) FROM \"%1\".FOLDER_ITEM WHERE DOCNUMBER = %2 "
+                   "AND (LIBRARY = 0 OR LIBRARY IS NULL) AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL)")
+                   .arg(db.Owner(), QString::number(folder)));
     if (!parent.Ok || parent.Rows.empty() || parent.Rows[0][0].isNull()) return 0;
     folder = parent.Rows[0][0].toInt();
   }
@@ -190,8 +191,9 @@ void PrintFoldersInLoops(OpenSession& open, const RawResult& folders, TreeWalk& 
     const int number = start != 0 ? start : row[0].toInt();
     if (!headed) out << "In a loop of links, reached from no top:\n";
     headed = true;
-    const RawResult name = open.Db->Run(QStringLiteral("SELECT DOCNAME FROM \"%1\".PROFILE WHERE DOCNUMBER = %2")
-                                            .arg(open.Db->Owner(), QString::number(number)));
+    const RawResult name =
+        open.Db->Run(QStringLiteral("SELECT DOCNAME FROM \"%1\".PROFILE WHERE DOCNUMBER = %2")
+                         .arg(open.Db->Owner(), QString::number(number)));
     PrintFolder(open, library, number, name.Ok && !name.Rows.empty() ? name.Rows[0][0].toString() : QString(),
                 1, walk, out);
   }

@@ -808,14 +808,15 @@ void RunLoop::ReportIncompleteRun() {
   WriteStandardError(text);
 }
 
-// A run whose documents met errors on the way, and were all filed in the end, says so where the
-// errors were read.
+// A run that could not file documents at first, and filed them all in the end, says so where its
+// errors and warnings were read.
 void RunLoop::ReportWorkDone() {
-  const int filed = outcomes_.FiledAfterErrors();
+  const int filed = outcomes_.FiledAtLast();
   if (filed == 0) return;
   const QString text =
-      QStringLiteral("The run ended with all its work done - the %1 document(s) that met errors in an earlier "
-                     "pass were filed")
+      QStringLiteral(
+          "The run ended with all its work done - %1 document(s) it could not file at first were "
+          "filed in a later pass")
           .arg(FormatWhole(filed));
   LogWithDash(state_, text);
   WriteStandardError(text);

@@ -24,7 +24,7 @@ void RunOutcomes::Note(const QString& library, const QueueItem& item, ItemEnd en
   Worked& worked = worked_[key][KeyOf(item)];
   worked.End = end;
   worked.FailedStatements = failedStatements;
-  worked.MetError = worked.MetError || end == ItemEnd::InError;
+  worked.SetBack = worked.SetBack || end != ItemEnd::Filed;
   failedInAttempts_ += failedStatements;
 }
 
@@ -36,7 +36,7 @@ void RunOutcomes::Forget(const QString& library, const QueueItem& item) {
   // Its failed statements are no longer this run's undone work.
   entry->second.FailedStatements = 0;
   entry->second.End = ItemEnd::Filed;
-  entry->second.MetError = false;
+  entry->second.SetBack = false;
 }
 
 QStringList RunOutcomes::Undone(int failedSinceStart) const {
@@ -61,11 +61,11 @@ QStringList RunOutcomes::Undone(int failedSinceStart) const {
   return undone;
 }
 
-int RunOutcomes::FiledAfterErrors() const {
+int RunOutcomes::FiledAtLast() const {
   int filed = 0;
   for (const auto& [key, items] : worked_)
     for (const auto& [item, worked] : items)
-      if (worked.MetError && worked.End == ItemEnd::Filed) ++filed;
+      if (worked.SetBack && worked.End == ItemEnd::Filed) ++filed;
   return filed;
 }
 

@@ -28,14 +28,14 @@ class RunOutcomes {
   // 1 document(s) not filed"), then the statements that failed in them or outside any item, of the
   // `failedSinceStart` the run counted.
   QStringList Undone(int failedSinceStart) const;
-  // The items met with an error in one attempt and filed in a later one.
-  int FiledAfterErrors() const;
+  // The items that an attempt could not file (in error or set back) and a later one filed.
+  int FiledAtLast() const;
 
  private:
   struct Worked {
     ItemEnd End = ItemEnd::Filed;
     int FailedStatements = 0;  // in its last attempt
-    bool MetError = false;     // in any attempt
+    bool SetBack = false;      // an attempt did not file it
   };
   using Key = std::pair<int, int>;  // kind, SID
   // By library in upper case, as the run names it.

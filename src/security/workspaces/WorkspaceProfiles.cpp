@@ -439,8 +439,8 @@ ProfileLink Link(SharedState& state, const QString& item, const QString& folderL
   if (*present) return ProfileLink::AlreadyThere;
   FolderChainLock chain(state, parent, library);
   if (!MayWorkUnderLock(chain.Take(), [&] {
-        LogWithDash(state,
-                    chain.StillHeldWarning(QStringLiteral("folder #%1 waits for a later pass").arg(docnumber)));
+        LogWithDash(state, chain.StillHeldWarning(
+                               QStringLiteral("folder #%1 waits for a later pass").arg(docnumber)));
       }))
     return ProfileLink::Held;
   const ProfileLink linked = LinkHeld(state, folderLibrary, parent, docnumber, library);

@@ -9,12 +9,12 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
-#include "common/library/LibraryFaults.h"
 #include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -173,8 +173,9 @@ bool HoldChains(SharedState& state, const DuplicateMember& member, const Duplica
     if (!takingMember && folder == member.Number) continue;
     lock = std::make_unique<FolderChainLock>(state, ValAsInt(folder), library);
     if (MayWorkUnderLock(lock->Take(), [&] {
-          WriteLog(state, lock->StillHeldWarning(
-                              QStringLiteral("the items of folder #%1 wait for a later run").arg(member.Number)));
+          WriteLog(state,
+                   lock->StillHeldWarning(
+                       QStringLiteral("the items of folder #%1 wait for a later run").arg(member.Number)));
         }))
       continue;
     held.Survivor.reset();

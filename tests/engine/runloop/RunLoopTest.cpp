@@ -285,12 +285,14 @@ TEST_F(RunLoopTest, ALoopingRunCountsWhatItsLastPassLeftUndone) {
     const QString log = LogText();
     EXPECT_EQ(state.Session.ExitCode, c.left ? 3 : 0) << log.toStdString();
     if (c.left) {
-      EXPECT_TRUE(log.contains(QStringLiteral("The run ended with work left undone - ") + QLatin1String(c.left)))
+      EXPECT_TRUE(
+          log.contains(QStringLiteral("The run ended with work left undone - ") + QLatin1String(c.left)))
           << log.toStdString();
     } else {
       EXPECT_FALSE(log.contains(QStringLiteral("left undone"))) << log.toStdString();
-      EXPECT_TRUE(log.contains(QStringLiteral("The run ended with all its work done - the 1 document(s) that met "
-                                              "errors in an earlier pass were filed")))
+      EXPECT_TRUE(
+          log.contains(QStringLiteral("The run ended with all its work done - 1 document(s) it could not "
+                                      "file at first were filed in a later pass")))
           << log.toStdString();
     }
     Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));

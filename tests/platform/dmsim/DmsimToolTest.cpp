@@ -140,13 +140,13 @@ TEST(DmsimTool, TreeShowsTheFoldersOfALoopThatNoTopReaches) {
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   const QStringList lines = run.Out.split(u'\n', Qt::SkipEmptyParts);
   EXPECT_EQ(lines,
-            (QStringList{QStringLiteral("Library MAINLIB"), QStringLiteral("  + #%1 Apart").arg(apart->Number()),
-                         QStringLiteral("In a loop of links, reached from no top:"),
-                         QStringLiteral("  + #%1 Child").arg(child->Number()),
-                         QStringLiteral("    + #%1 Grandchild").arg(grandchild->Number()),
-                         QStringLiteral("      ") + rootLine,
-                         QStringLiteral("        + #%1 Child (already above: a loop of links)")
-                             .arg(child->Number())}))
+            (QStringList{
+                QStringLiteral("Library MAINLIB"), QStringLiteral("  + #%1 Apart").arg(apart->Number()),
+                QStringLiteral("In a loop of links, reached from no top:"),
+                QStringLiteral("  + #%1 Child").arg(child->Number()),
+                QStringLiteral("    + #%1 Grandchild").arg(grandchild->Number()),
+                QStringLiteral("      ") + rootLine,
+                QStringLiteral("        + #%1 Child (already above: a loop of links)").arg(child->Number())}))
       << run.Out.toStdString();
 }
 

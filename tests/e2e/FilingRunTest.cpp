@@ -1626,10 +1626,11 @@ TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
     ::kill(static_cast<pid_t>(victim.processId()), SIGKILL);
     ASSERT_TRUE(victim.waitForFinished(10000));
     ++kills;
-    if (Waiting() == QStringLiteral("0"))
+    if (Waiting() == QStringLiteral("0")) {
       ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("200"), QStringLiteral("--session"),
                        Session()}),
                 0);
+    }
   }
   ASSERT_GT(locks.HeldBy("HOST-B"), 0) << kills << " kill(s) left no lock behind";
   std::printf("%d kill(s) of HOST-B; %d lock(s) left\n", kills, locks.HeldBy("HOST-B"));
@@ -1638,10 +1639,11 @@ TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
   for (int added = 0; added < 4 && !logOf(survivorLog).contains(met); ++added) {
     for (QDeadlineTimer deadline(30000); !logOf(survivorLog).contains(met) && !deadline.hasExpired();)
       QThread::msleep(100);
-    if (!logOf(survivorLog).contains(met))
+    if (!logOf(survivorLog).contains(met)) {
       ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("200"), QStringLiteral("--session"),
                        Session()}),
                 0);
+    }
   }
   ASSERT_TRUE(logOf(survivorLog).contains(met)) << "the survivor never met the lock left behind";
   Rows(

@@ -170,11 +170,11 @@ int FolderOnLoopAbove(LibraryDatabase& db, int docnumber) {
   int folder = docnumber;
   while (!seen.contains(folder)) {
     seen.insert(folder);
-    const RawResult parent =
-        db.Run(QStringLiteral(
-                   "SELECT MIN(PARENT) FROM \"%1\".FOLDER_ITEM "
-                   "WHERE DOCNUMBER = %2 AND (LIBRARY = 0 OR LIBRARY IS NULL) AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL)")
-                   .arg(db.Owner(), QString::number(folder)));
+    const RawResult parent = db.Run(
+        QStringLiteral(
+            "SELECT MIN(PARENT) FROM \"%1\".FOLDER_ITEM "
+            "WHERE DOCNUMBER = %2 AND (LIBRARY = 0 OR LIBRARY IS NULL) AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL)")
+            .arg(db.Owner(), QString::number(folder)));
     if (!parent.Ok || parent.Rows.empty() || parent.Rows[0][0].isNull()) return 0;
     folder = parent.Rows[0][0].toInt();
   }

@@ -1577,8 +1577,8 @@ class LockRowsReader {
   int HeldBy(const char* station) {
     sqlite3_stmt* statement = nullptr;
     int rows = 0;
-    if (sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM TREL_FOLDER_LOCK WHERE LOCKED_BY = ?", -1, &statement,
-                           nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM TREL_FOLDER_LOCK WHERE LOCKED_BY = ? COLLATE BINARY",
+                           -1, &statement, nullptr) == SQLITE_OK) {
       sqlite3_bind_text(statement, 1, station, -1, SQLITE_STATIC);
       if (sqlite3_step(statement) == SQLITE_ROW) rows = sqlite3_column_int(statement, 0);
     }

@@ -1590,8 +1590,9 @@ class LockRowsReader {
   sqlite3* db_ = nullptr;
 };
 
-// Two stations loop over one library; one is killed outright in the middle of its batch while it holds
-// a folder's lock. The other meets that lock and cannot file the documents behind it; once the lock is
+// Two stations loop over one library; the first is killed outright in the middle of its batch while it
+// holds a folder's lock, and the other loops on beside what it left. That one meets the lock and
+// cannot file the documents behind it; once the lock is
 // old enough to be taken over (aged here, as five minutes would), it files them. Stopped then, its
 // closing line counts what is left at its end - nothing of its own - and says that the documents it
 // could not file at first were filed. The killed station, started again, finishes its own batch.
@@ -1602,9 +1603,6 @@ TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
   const auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
   ASSERT_TRUE(config) << error.toStdString();
   LockRowsReader locks(config->Libraries.front().File);
-  QProcess survivor;
-  amb::test::WithDefaultStopSignals(survivor);
-  StartOnHost(survivor, "HOST-A", QStringLiteral("/G /L /V"));
   const QString survivorLog = dir.path() + QStringLiteral("/HOST-A");
   const auto logOf = [](const QString& folder) {
     QString text;
@@ -1626,7 +1624,7 @@ TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
     ::kill(static_cast<pid_t>(victim.processId()), SIGKILL);
     ASSERT_TRUE(victim.waitForFinished(10000));
     ++kills;
-    if (Waiting() == QStringLiteral("0")) {
+    if (Waiting().toInt() < 100) {
       ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("200"), QStringLiteral("--session"),
                        Session()}),
                 0);
@@ -1634,6 +1632,10 @@ TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
   }
   ASSERT_GT(locks.HeldBy("HOST-B"), 0) << kills << " kill(s) left no lock behind";
   std::printf("%d kill(s) of HOST-B; %d lock(s) left\n", kills, locks.HeldBy("HOST-B"));
+  // The other station loops on beside the one that died.
+  QProcess survivor;
+  amb::test::WithDefaultStopSignals(survivor);
+  StartOnHost(survivor, "HOST-A", QStringLiteral("/G /L /V"));
   // The survivor meets the dead station's lock: more documents go to every folder until it does.
   const QRegularExpression met(QStringLiteral("HOST-B is still (changing|creating)"));
   for (int added = 0; added < 4 && !logOf(survivorLog).contains(met); ++added) {

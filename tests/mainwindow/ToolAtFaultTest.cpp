@@ -314,7 +314,15 @@ struct FaultInLog {
   QStringList errorsAfter;
 };
 
-FaultInLog FindFault(const QStringList& lines, const Fault& f) {
+// Every line of the log, its time stamp taken off: a line is an error or a warning by its own words.
+QStringList Unstamped(QStringList lines) {
+  static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d\d  )"));
+  for (QString& line : lines) line.remove(stamp);
+  return lines;
+}
+
+FaultInLog FindFault(const QStringList& stampedLines, const Fault& f) {
+  const QStringList lines = Unstamped(stampedLines);
   FaultInLog found;
   found.at = lines.indexOf(QRegularExpression(QStringLiteral(".*%1.*").arg(QLatin1String(f.said))));
   for (qsizetype i = found.at + 1; found.at >= 0 && i < lines.size(); ++i)

@@ -1674,7 +1674,10 @@ TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
                      "were filed in a later pass"))))
       << errors.toStdString();
 
-  // The dead station's machine starts again: its batch is filed.
+  // The dead station's machine starts again, for one run (the looping copy stored its loop): its batch
+  // is filed.
+  QSettings(ProductSettingsFile(), QSettings::IniFormat)
+      .setValue(QStringLiteral("General/Loop"), QStringLiteral("0"));
   QProcess again;
   StartOnHost(again, "HOST-B", QStringLiteral("/G /X"));
   ASSERT_TRUE(again.waitForFinished(240000));

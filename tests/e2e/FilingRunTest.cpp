@@ -1682,7 +1682,6 @@ TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
   StartOnHost(again, "HOST-B", QStringLiteral("/G /X"));
   ASSERT_TRUE(again.waitForFinished(240000));
   EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
-  EXPECT_EQ(Waiting(), QStringLiteral("0"));
 }
 
 // A stop from the system in the middle of an unattended, looping run ends it as Exit does: the

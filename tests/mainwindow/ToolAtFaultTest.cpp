@@ -325,8 +325,9 @@ FaultInLog FindFault(const QStringList& stampedLines, const Fault& f) {
   const QStringList lines = Unstamped(stampedLines);
   FaultInLog found;
   found.at = lines.indexOf(QRegularExpression(QStringLiteral(".*%1.*").arg(QLatin1String(f.said))));
+  // The lines the log marks as errors, and every line, however marked, that blames another station.
   for (qsizetype i = found.at + 1; found.at >= 0 && i < lines.size(); ++i)
-    if (lines[i].startsWith(QLatin1String("Error")) || lines[i].startsWith(QLatin1String("Warning")))
+    if (stampedLines[i].startsWith(QLatin1String("Error")) || lines[i].contains(QLatin1String(" is still ")))
       found.errorsAfter << lines[i];
   return found;
 }

@@ -529,11 +529,11 @@ class ItemFiling {
     const QString library = FolderLibraryName(folder);
     if (!ConnectLibrary(state_, library)) return false;
     FolderChainLock lock(state_, folder->Number(), library);
-    if (lock.Take() == FolderLockOutcome::Busy) {
-      Dashed(
-          lock.StillHeldWarning(QStringLiteral("folder #%1 waits for a later pass").arg(profile_->Number())));
+    if (!MayWorkUnderLock(lock.Take(), [&] {
+          Dashed(lock.StillHeldWarning(
+              QStringLiteral("folder #%1 waits for a later pass").arg(profile_->Number())));
+        }))
       return false;
-    }
     folder->RemoveDocument(profile_);
     return true;
   }
@@ -596,8 +596,9 @@ class ItemFiling {
     }
     CDoc(state_, folderLibrary_);
     chain_.emplace(state_, parent_, folderLibrary_);
-    if (chain_->Take() == FolderLockOutcome::Busy) {
-      Dashed(chain_->StillHeldWarning(QStringLiteral("the item waits for a later pass")));
+    if (!MayWorkUnderLock(chain_->Take(), [&] {
+          Dashed(chain_->StillHeldWarning(QStringLiteral("the item waits for a later pass")));
+        })) {
       chain_.reset();
       state_.Run.FilingDeferred = true;
       return Step::RefreshExit;

@@ -271,10 +271,10 @@ bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const 
   std::optional<FolderChainLock> lock;
   if (scope != SortScope::AppendedItemChainHeld) {
     lock.emplace(state, sort.Parent, sort.Library);
-    if (lock->Take() == FolderLockOutcome::Busy) {
-      LogWithDash(state, lock->StillHeldWarning(QStringLiteral("the folder is not sorted now")));
+    if (!MayWorkUnderLock(lock->Take(), [&] {
+          LogWithDash(state, lock->StillHeldWarning(QStringLiteral("the folder is not sorted now")));
+        }))
       return false;
-    }
   }
   if (scope == SortScope::WholeChain)
     SortWholeChain(state, sort);
@@ -351,10 +351,10 @@ bool PutBackFolderOrder(SharedState& state, int Parent, const QString& Folder_Li
     NotedContext noted(state);
     if (ConnectLibrary(state, Folder_Library)) {
       lock.emplace(state, Parent, Folder_Library);
-      if (lock->Take() == FolderLockOutcome::Busy) {
-        LogWithDash(state, lock->StillHeldWarning(QStringLiteral("the folder is not sorted now")));
+      if (!MayWorkUnderLock(lock->Take(), [&] {
+            LogWithDash(state, lock->StillHeldWarning(QStringLiteral("the folder is not sorted now")));
+          }))
         lock.reset();
-      }
     }
     noted.Restore();
   }

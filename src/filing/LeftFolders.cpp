@@ -28,10 +28,13 @@ bool FolderCreation::LockPlace() {
   lock_.emplace(state_, FolderPlace{parentLibrary_, parent_, folderLibrary_, name_});
   const FolderLockOutcome outcome = lock_->Take();
   lockHeld_ = outcome == FolderLockOutcome::Held;
-  if (outcome != FolderLockOutcome::Busy) return true;
-  LogWithDash(state_, QStringLiteral("Warning: %1 is still creating folder %2 under parent #%3 in library %4 "
-                                     "- the item waits for a later pass")
-                          .arg(lock_->Holder(), InQuotes(name_), QString::number(parent_), parentLibrary_));
+  const bool mayWork = MayWorkUnderLock(outcome, [&] {
+    LogWithDash(state_,
+                QStringLiteral("Warning: %1 is still creating folder %2 under parent #%3 in library %4 "
+                               "- the item waits for a later pass")
+                    .arg(lock_->Holder(), InQuotes(name_), QString::number(parent_), parentLibrary_));
+  });
+  if (mayWork) return true;
   state_.Run.FilingDeferred = true;
   return false;
 }

@@ -219,9 +219,10 @@ bool RemoveHeldLink(SharedState& state, int Docnumber, const QString& Document_L
   const bool sameLibrary = SameLibrary(Document_Library, entry.Library);
   if (!ConnectLibrary(state, sameLibrary ? Document_Library : entry.Library)) return true;
   FolderChainLock lock(state, entry.Parent, ConnectedLibraryName(state));
-  if (lock.Take() == FolderLockOutcome::Busy) {
-    LogWithDash(state, lock.StillHeldWarning(
-                           QStringLiteral("document #%1 is removed from it on a later pass").arg(doc)));
+  if (!MayWorkUnderLock(lock.Take(), [&] {
+        LogWithDash(state, lock.StillHeldWarning(
+                               QStringLiteral("document #%1 is removed from it on a later pass").arg(doc)));
+      })) {
     state.Run.FilingDeferred = true;
     return true;
   }

@@ -2,6 +2,7 @@
 // documents added through the DM objects (so the triggers queue them), and one unattended run that
 // files every queued document into its client \ matter \ document type folders.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -1397,7 +1398,8 @@ TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
   ASSERT_TRUE(program.waitForFinished(240000));
   const QString standardError = QString::fromLocal8Bit(program.readAllStandardError());
   EXPECT_TRUE(program.exitCode() == 0 ||
-              (program.exitCode() == 3 && standardError.contains(QLatin1String("document(s) in error"))))
+              (program.exitCode() == 3 && (standardError.contains(QLatin1String("document(s) in error")) ||
+                                           standardError.contains(QLatin1String("document(s) not filed")))))
       << program.exitCode() << " " << standardError.toStdString();
 
   const QString left = Waiting();
@@ -1560,6 +1562,127 @@ TEST_P(FilingRun, AMergeKilledAnywhereIsFinishedByItsRerun) {
     EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "");
   }
   std::printf("%d kill(s) of %d runs; %d rerun(s) counted what they left\n", killed, kills, toldLeft);
+}
+
+// The folder-lock rows a station holds in the library's file, read beside the stations without the
+// simulator, as often as a poll needs.
+class LockRowsReader {
+ public:
+  explicit LockRowsReader(const QString& file) {
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(db_, 1000);
+  }
+  ~LockRowsReader() { sqlite3_close(db_); }
+  LockRowsReader(const LockRowsReader&) = delete;
+  LockRowsReader& operator=(const LockRowsReader&) = delete;
+  int HeldBy(const char* station) {
+    sqlite3_stmt* statement = nullptr;
+    int rows = 0;
+    if (sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM TREL_FOLDER_LOCK WHERE LOCKED_BY = ? COLLATE BINARY",
+                           -1, &statement, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(statement, 1, station, -1, SQLITE_STATIC);
+      if (sqlite3_step(statement) == SQLITE_ROW) rows = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    return rows;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Two stations loop over one library; the first is killed outright in the middle of its batch while it
+// holds a folder's lock, and the other loops on beside what it left. That one meets the lock and
+// cannot file the documents behind it; once the lock is
+// old enough to be taken over (aged here, as five minutes would), it files them. Stopped then, its
+// closing line counts what is left at its end - nothing of its own - and says that the documents it
+// could not file at first were filed. The killed station, started again, finishes its own batch.
+TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
+  if (!HostNamesCanBeFaked()) GTEST_SKIP() << "no host-name namespace for a second host here";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(400));
+  QString error;
+  const auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+  ASSERT_TRUE(config) << error.toStdString();
+  LockRowsReader locks(config->Libraries.front().File);
+  const QString survivorLog = dir.path() + QStringLiteral("/HOST-A");
+  const auto logOf = [](const QString& folder) {
+    QString text;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")})) {
+      QFile file(folder + u'/' + name);
+      if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+  };
+  // Killed at the first lock it is seen to hold; started again under its name where the lock was
+  // given back before the kill.
+  int kills = 0;
+  while (locks.HeldBy("HOST-B") == 0 && kills < 20) {
+    QProcess victim;
+    StartOnHost(victim, "HOST-B", QStringLiteral("/G /L /V"));
+    ASSERT_TRUE(victim.waitForStarted());
+    for (QDeadlineTimer deadline(60000); locks.HeldBy("HOST-B") == 0 && !deadline.hasExpired();)
+      QThread::usleep(200);
+    ::kill(static_cast<pid_t>(victim.processId()), SIGKILL);
+    ASSERT_TRUE(victim.waitForFinished(10000));
+    ++kills;
+    if (Waiting().toInt() < 100) {
+      ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("200"), QStringLiteral("--session"),
+                       Session()}),
+                0);
+    }
+  }
+  ASSERT_GT(locks.HeldBy("HOST-B"), 0) << kills << " kill(s) left no lock behind";
+  std::printf("%d kill(s) of HOST-B; %d lock(s) left\n", kills, locks.HeldBy("HOST-B"));
+  // The other station loops on beside the one that died.
+  QProcess survivor;
+  amb::test::WithDefaultStopSignals(survivor);
+  StartOnHost(survivor, "HOST-A", QStringLiteral("/G /L /V"));
+  // The survivor meets the dead station's lock: more documents go to every folder until it does.
+  const QRegularExpression met(QStringLiteral("HOST-B is still (changing|creating)"));
+  for (int added = 0; added < 4 && !logOf(survivorLog).contains(met); ++added) {
+    for (QDeadlineTimer deadline(30000); !logOf(survivorLog).contains(met) && !deadline.hasExpired();)
+      QThread::msleep(100);
+    if (!logOf(survivorLog).contains(met)) {
+      ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("200"), QStringLiteral("--session"),
+                       Session()}),
+                0);
+    }
+  }
+  ASSERT_TRUE(logOf(survivorLog).contains(met)) << "the survivor never met the lock left behind";
+  Rows(
+      QStringLiteral("UPDATE DOCSADM.TREL_FOLDER_LOCK SET LOCK_TIME = '2000-01-01 00:00:00' "
+                     "WHERE LOCKED_BY = 'HOST-B'"));
+  // Everything the survivor may take is filed: only the dead station's batch waits.
+  const auto leftToSurvivor = [&] {
+    return Rows(
+        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING "
+                       "WHERE LOCKED_BY IS NULL OR LOCKED_BY IN ('', 'HOST-A')"))[0][0];
+  };
+  for (QDeadlineTimer deadline(180000);
+       (leftToSurvivor() != QStringLiteral("0") || locks.HeldBy("HOST-B") > 0) && !deadline.hasExpired();)
+    QThread::msleep(200);
+  ASSERT_EQ(leftToSurvivor(), QStringLiteral("0"));
+  ASSERT_EQ(locks.HeldBy("HOST-B"), 0) << "the aged lock was not taken over";
+  // A pass that ends now finds nothing more: the stop comes at the delay after it.
+  QThread::msleep(500);
+  ::kill(static_cast<pid_t>(survivor.processId()), SIGTERM);
+  ASSERT_TRUE(survivor.waitForFinished(120000));
+  const QString errors = QString::fromLocal8Bit(survivor.readAllStandardError());
+  EXPECT_FALSE(errors.contains(QLatin1String("left undone"))) << errors.toStdString();
+  EXPECT_FALSE(errors.contains(QLatin1String("in error"))) << errors.toStdString();
+  EXPECT_TRUE(errors.contains(QRegularExpression(
+      QStringLiteral("The run ended with all its work done - \\d+ document\\(s\\) it could not file at first "
+                     "were filed in a later pass"))))
+      << errors.toStdString();
+
+  // The dead station's machine starts again, for one run (the looping copy stored its loop): its batch
+  // is filed.
+  QSettings(ProductSettingsFile(), QSettings::IniFormat)
+      .setValue(QStringLiteral("General/Loop"), QStringLiteral("0"));
+  QProcess again;
+  StartOnHost(again, "HOST-B", QStringLiteral("/G /X"));
+  ASSERT_TRUE(again.waitForFinished(240000));
+  EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
 }
 
 // A stop from the system in the middle of an unattended, looping run ends it as Exit does: the

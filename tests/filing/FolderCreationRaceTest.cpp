@@ -155,10 +155,15 @@ TEST_P(FolderCreationRaceTest, ALockInsertRefusedForAnotherStationsRowIsNoFailed
     held.Release();
   }
 
+  // Refused with no holder to be found each time: the inserts failed, and no workstation is said to
+  // hold the place.
   const struct {
     int Refusals;
     int Counted;
-  } cases[] = {{1, 0}, {2, 2}};
+    FolderLockOutcome Outcome;
+  } cases[] = {{1, 0, FolderLockOutcome::Held},
+               {2, 2, FolderLockOutcome::Held},
+               {1000, -1, FolderLockOutcome::Failed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Refusals);
     ClearLog();
@@ -166,7 +171,17 @@ TEST_P(FolderCreationRaceTest, ALockInsertRefusedForAnotherStationsRowIsNoFailed
     Hooks().FailStatement(QStringLiteral("^INSERT INTO DOCSADM\\.TREL_FOLDER_LOCK"), 1005,
                           QStringLiteral("[DMSIM][SQL Server][SQLite] database is locked"), c.Refusals);
     FolderCreationLock lock(state, place);
-    EXPECT_EQ(lock.Take(), FolderLockOutcome::Held);
+    // The wait for a holder ends after a few rounds.
+    if (c.Outcome == FolderLockOutcome::Failed) state.Clock = RacingClock();
+    EXPECT_EQ(lock.Take(), c.Outcome);
+    state.Clock = nullptr;
+    if (c.Outcome == FolderLockOutcome::Failed) {
+      Hooks().ClearStatementFaults();
+      EXPECT_EQ(lock.Holder(), QString());
+      EXPECT_GT(state.Run.FailedStatements, failed);
+      EXPECT_FALSE(LogText().contains(QStringLiteral("Waiting for"))) << LogText().toStdString();
+      continue;
+    }
     lock.Release();
     EXPECT_EQ(state.Run.FailedStatements, failed + c.Counted);
     EXPECT_EQ(LogText().count(QStringLiteral("SQL Error #1005")), c.Counted) << LogText().toStdString();

@@ -122,24 +122,35 @@ int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QText
 
 namespace {
 
+// What the tree has printed, and the folders above the one in hand.
+struct TreeWalk {
+  QSet<QString> Path;
+  QSet<QString> Shown;
+};
+
+QString FolderKey(const QString& library, int docnumber) {
+  return library.toUpper() + u'#' + QString::number(docnumber);
+}
+
 void PrintFolder(OpenSession& open, const QString& library, int docnumber, const QString& name, int depth,
-                 QSet<QString>& path, QTextStream& out) {
-  const QString key = library.toUpper() + u'#' + QString::number(docnumber);
+                 TreeWalk& walk, QTextStream& out) {
+  const QString key = FolderKey(library, docnumber);
   out << QString(depth * 2, u' ') << "+ #" << docnumber << " " << VisibleText(name);
   if (library.compare(open.Library->Name(), Qt::CaseInsensitive) != 0)
     out << " [" << VisibleText(library) << "]";
-  if (path.contains(key)) {
-    out << " (already above)\n";
+  if (walk.Path.contains(key)) {
+    out << " (already above: a loop of links)\n";
     return;
   }
   out << "\n";
-  path.insert(key);
+  walk.Path.insert(key);
+  walk.Shown.insert(key);
   auto db = open.Sim->Session()->Database(library);
   if (db) {
     DocumentStore store(*open.Sim->Session(), *db);
     for (const auto& item : store.FolderItems(docnumber)) {
       if (item.NodeType == QLatin1String("F")) {
-        PrintFolder(open, item.Library, item.Docnumber, item.DisplayName, depth + 1, path, out);
+        PrintFolder(open, item.Library, item.Docnumber, item.DisplayName, depth + 1, walk, out);
       } else {
         out << QString((depth + 1) * 2, u' ') << "- #" << item.Docnumber << " "
             << VisibleText(item.DisplayName);
@@ -149,7 +160,43 @@ void PrintFolder(OpenSession& open, const QString& library, int docnumber, const
       }
     }
   }
-  path.remove(key);
+  walk.Path.remove(key);
+}
+
+// A folder that no top leads to is held by another such folder, and so on upwards until the walk
+// comes round: the folder it comes round to lies on a loop of links. 0 when the links could not be read.
+int FolderOnLoopAbove(LibraryDatabase& db, int docnumber) {
+  QSet<int> seen;
+  int folder = docnumber;
+  while (!seen.contains(folder)) {
+    seen.insert(folder);
+    const RawResult parent = db.Run(
+        QStringLiteral(
+            "SELECT MIN(PARENT) FROM \"%1\".FOLDER_ITEM "
+            "WHERE DOCNUMBER = %2 AND (LIBRARY = 0 OR LIBRARY IS NULL) AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL)")
+            .arg(db.Owner(), QString::number(folder)));
+    if (!parent.Ok || parent.Rows.empty() || parent.Rows[0][0].isNull()) return 0;
+    folder = parent.Rows[0][0].toInt();
+  }
+  return folder;
+}
+
+// The folders of the library that no top leads to: each loop of links from one of its folders, marked.
+void PrintFoldersInLoops(OpenSession& open, const RawResult& folders, TreeWalk& walk, QTextStream& out) {
+  const QString library = open.Library->Name();
+  bool headed = false;
+  for (const auto& row : folders.Rows) {
+    if (walk.Shown.contains(FolderKey(library, row[0].toInt()))) continue;
+    const int start = FolderOnLoopAbove(*open.Db, row[0].toInt());
+    const int number = start != 0 ? start : row[0].toInt();
+    if (!headed) out << "In a loop of links, reached from no top:\n";
+    headed = true;
+    const RawResult name =
+        open.Db->Run(QStringLiteral("SELECT DOCNAME FROM \"%1\".PROFILE WHERE DOCNUMBER = %2")
+                         .arg(open.Db->Owner(), QString::number(number)));
+    PrintFolder(open, library, number, name.Ok && !name.Rows.empty() ? name.Rows[0][0].toString() : QString(),
+                1, walk, out);
+  }
 }
 
 }  // namespace
@@ -158,24 +205,26 @@ int RunTree(const CommonOptions& options, QTextStream& out, QTextStream& err) {
   OpenSession open;
   if (!Open(options, open, err, LibraryAccess::Read)) return 1;
   LibraryDatabase& db = *open.Db;
-  // The tops: folders of this library that no folder of this library holds.
-  const RawResult tops = db.Run(
+  // Every folder of the library; the tops are those that no folder of this library holds.
+  const RawResult folders = db.Run(
       QStringLiteral(
-          "SELECT F.DOCNUMBER, P.DOCNAME "
+          "SELECT F.DOCNUMBER, P.DOCNAME, "
+          "CASE WHEN F.DOCNUMBER IN (SELECT DOCNUMBER FROM \"%1\".FOLDER_ITEM WHERE (LIBRARY = 0 OR LIBRARY IS NULL) AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) AND DOCNUMBER IS NOT NULL) THEN 0 ELSE 1 END "
           "FROM \"%1\".FOLDER F "
           "JOIN \"%1\".PROFILE P ON P.DOCNUMBER = F.DOCNUMBER "
-          "WHERE F.DOCNUMBER NOT IN (SELECT DOCNUMBER FROM \"%1\".FOLDER_ITEM WHERE (LIBRARY = 0 OR LIBRARY IS NULL) AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) AND DOCNUMBER IS NOT NULL) "
           "ORDER BY P.DOCNAME, F.DOCNUMBER")
           .arg(db.Owner()));
-  if (!tops.Ok) {
-    if (!SaidFault(open.Library->Name(), tops.Fault, QString(), err)) Say(err, tops.Message);
+  if (!folders.Ok) {
+    if (!SaidFault(open.Library->Name(), folders.Fault, QString(), err)) Say(err, folders.Message);
     return 1;
   }
   out << "Library " << VisibleText(open.Library->Name()) << "\n";
-  if (tops.Rows.empty()) out << "(no folders)\n";
-  QSet<QString> path;
-  for (const auto& row : tops.Rows)
-    PrintFolder(open, open.Library->Name(), row[0].toInt(), row[1].toString(), 1, path, out);
+  if (folders.Rows.empty()) out << "(no folders)\n";
+  TreeWalk walk;
+  for (const auto& row : folders.Rows)
+    if (row[2].toInt() == 1)
+      PrintFolder(open, open.Library->Name(), row[0].toInt(), row[1].toString(), 1, walk, out);
+  PrintFoldersInLoops(open, folders, walk, out);
   return 0;
 }
 

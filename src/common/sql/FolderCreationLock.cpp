@@ -165,6 +165,7 @@ FolderLockOutcome FolderCreationLock::Take() {
   const QDateTime start = state_.Moment();
   bool waitLogged = false;
   bool retriedAtOnce = false;
+  bool everFound = false;
   int polls = 0;
   // A refused insert that found no holder, judged by the insert tried again at once.
   HeldRefusal unexplained;
@@ -173,7 +174,7 @@ FolderLockOutcome FolderCreationLock::Take() {
     if (ConnectedLibraryFaulted(state_)) {
       SettleUnexpectedRefusal(state_, unexplained);
       SettleUnexpectedRefusal(state_, refusal);
-      return FolderLockOutcome::Busy;
+      return FolderLockOutcome::Failed;
     }
     bool found = false;
     if (!ReadHolder(&found) && !CheckForTable(state_, kFolderLockTable)) {
@@ -183,16 +184,18 @@ FolderLockOutcome FolderCreationLock::Take() {
       return FolderLockOutcome::NoLockTable;
     }
     JudgeRefusal(found, retriedAtOnce, unexplained, refusal);
+    everFound = everFound || found;
     if (found && RemoveAbandoned()) continue;
     // This workstation's own row that could not be removed is given back by nobody else: waiting
     // for it would wait for itself.
     if (found && HeldHere()) {
       SettleUnexpectedRefusal(state_, unexplained);
-      return FolderLockOutcome::Busy;
+      return ConnectedLibraryFaulted(state_) ? FolderLockOutcome::Failed : FolderLockOutcome::Busy;
     }
     if (start.msecsTo(state_.Moment()) >= kLongestWaitMs || polls >= kMostPolls) {
       SettleUnexpectedRefusal(state_, unexplained);
-      return FolderLockOutcome::Busy;
+      // Refused all along with no holder to be found: the inserts failed, no workstation held it.
+      return everFound ? FolderLockOutcome::Busy : FolderLockOutcome::Failed;
     }
     if (found && !waitLogged) {
       LogWaiting();

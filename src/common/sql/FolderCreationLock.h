@@ -25,7 +25,18 @@ enum class FolderLockOutcome {
   Held,         // this workstation holds the place
   NoLockTable,  // the library has no lock table (not set up or upgraded since): nothing to hold
   Busy,         // another workstation held the place for longer than a creation is waited for
+  Failed,       // the library could not be asked (at fault, or its statements failed): said already
 };
+
+// Whether the work under the lock may go on (the lock is held, or there is none to hold). Where it
+// may not, `sayHeld` tells of the workstation that keeps the lock; a failure was said by its statement
+// or by the library's fault, and is not said again, nor blamed on another workstation.
+template <typename SayHeld>
+bool MayWorkUnderLock(FolderLockOutcome outcome, SayHeld&& sayHeld) {
+  if (outcome == FolderLockOutcome::Held || outcome == FolderLockOutcome::NoLockTable) return true;
+  if (outcome == FolderLockOutcome::Busy) sayHeld();
+  return false;
+}
 
 // What a lock row holds: a folder's place while it is created, or a folder's chain of items while
 // it is changed (see FolderChainLock.h). Only the log lines tell them apart.

@@ -177,6 +177,7 @@ RunLoop::Next RunLoop::StartRun() {
   endedInError_ = false;
   excludeListFault_.clear();
   faultedLibraries_.clear();
+  outcomes_.Clear();
   passes_ = 0;
   // A click on Go tries every library again: the user may have mended one. An unattended run is
   // the program's one run, and keeps what its start found.
@@ -509,15 +510,20 @@ void RunLoop::WorkRow(int k, const QueueItem& item, const QString& library) {
   if (owner.Owner == RowOwner::OtherStation) {
     LogWithDash(state_,
                 QStringLiteral("Document #%1 is locked by %2").arg(QString::number(item.Sid), owner.Holder));
+    outcomes_.Forget(library, item);
   } else if (owner.Owner == RowOwner::Gone) {
     LogWithDash(state_,
                 QStringLiteral("Document #%1 no longer exists in the Needs_Foldering table").arg(item.Sid));
+    outcomes_.Forget(library, item);
   } else if (owner.Owner == RowOwner::NoOne) {
     LogWithDash(state_, QStringLiteral("Document #%1 is no longer locked to %2 - it waits for a later batch")
                             .arg(QString::number(item.Sid), StationName(state_)));
   } else {
+    const int errorsBefore = state_.Run.ErrorsCount;
+    const int failedBefore = state_.Run.FailedStatements;
     const bool finished = HandOnSafely(item, library);
     PostToQueue(state_, item.Sid, finished, 0, item.Kind());
+    NoteItemEnd(item, library, finished, errorsBefore, failedBefore);
     RestoreSearchFlags(state_, searchFlags_);
     ui.SetText(QStringLiteral("LabelNF"), QString::number(state_.Run.NFRowsCount));
     WriteLog(state_, DashLine());
@@ -536,6 +542,18 @@ void RunLoop::WorkRow(int k, const QueueItem& item, const QString& library) {
   if (read != 0)
     SetTimerCaption(
         state_, WithRowAverage(ui.TimerCaption(), FormatUpToTwoDecimals(state_.Run.FilingSeconds / read)));
+}
+
+// An attempt that met an error is one in error whatever its handler answered; one set back to wait
+// without an error is not filed.
+void RunLoop::NoteItemEnd(const QueueItem& item, const QString& library, bool finished, int errorsBefore,
+                          int failedBefore) {
+  ItemEnd end = ItemEnd::NotFiled;
+  if (state_.Run.ErrorsCount != errorsBefore)
+    end = ItemEnd::InError;
+  else if (finished && !state_.Run.FilingDeferred)
+    end = ItemEnd::Filed;
+  outcomes_.Note(library, item, end, state_.Run.FailedStatements - failedBefore);
 }
 
 // An item whose handler fails with an exception is one failed attempt of that item alone: the
@@ -777,17 +795,29 @@ void RunLoop::ReportIncompleteRun() {
     undone << QStringLiteral("libraries not reached: ") + unreachedLibraries_.join(QStringLiteral(", "));
   for (const auto& [library, reason] : faultedLibraries_)
     undone << QStringLiteral("library %1 left with its documents queued (%2)").arg(library, reason);
-  if (state_.Run.ErrorsCount > 0)
-    undone << QStringLiteral("%1 document(s) in error").arg(FormatWhole(state_.Run.ErrorsCount));
-  const int failed = state_.Run.FailedStatements - failedStatementsAtStart_;
-  if (failed > 0) undone << QStringLiteral("%1 failed statement(s)").arg(FormatWhole(failed));
+  // What the items' last attempts left, by library: one filed in a later pass is done.
+  undone << outcomes_.Undone(state_.Run.FailedStatements - failedStatementsAtStart_);
   if (endedInError_) undone << QStringLiteral("the run ended in error");
   if (!excludeListFault_.isEmpty())
     undone << QStringLiteral("no document filed: the exclude list %1").arg(excludeListFault_);
-  if (undone.isEmpty()) return;
+  if (undone.isEmpty()) return ReportWorkDone();
   state_.Session.ExitCode = kRunIncompleteExitCode;
   const QString text =
       QStringLiteral("Warning: The run ended with work left undone - ") + undone.join(QStringLiteral("; "));
+  LogWithDash(state_, text);
+  WriteStandardError(text);
+}
+
+// A run that could not file documents at first, and filed them all in the end, says so where its
+// errors and warnings were read.
+void RunLoop::ReportWorkDone() {
+  const int filed = outcomes_.FiledAtLast();
+  if (filed == 0) return;
+  const QString text =
+      QStringLiteral(
+          "The run ended with all its work done - %1 document(s) it could not file at first were "
+          "filed in a later pass")
+          .arg(FormatWhole(filed));
   LogWithDash(state_, text);
   WriteStandardError(text);
 }

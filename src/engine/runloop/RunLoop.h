@@ -12,6 +12,7 @@
 
 #include "common/Dialogs.h"
 #include "engine/runloop/RunCaches.h"
+#include "engine/runloop/RunOutcomes.h"
 #include "engine/runloop/RunWaits.h"
 
 namespace amb {
@@ -73,6 +74,8 @@ class RunLoop {
   int LockQueuedRows(const QString& library, const BatchOptions& batch);
   void WorkBatch(const QString& library, const std::vector<QueueItem>& rows);
   void WorkRow(int k, const QueueItem& item, const QString& library);
+  void NoteItemEnd(const QueueItem& item, const QString& library, bool finished, int errorsBefore,
+                   int failedBefore);
   bool HandOnSafely(const QueueItem& item, const QString& library);
   bool HandOn(const QueueItem& item, const QString& library);
   void EndOfNode(int rememberedVerbose);
@@ -89,6 +92,7 @@ class RunLoop {
   void CommonEnd(bool withSeparator);
   void ErrorEnd(const QString& description);
   void ReportIncompleteRun();
+  void ReportWorkDone();
   void RegisterWithMonitor(const QString& library);
   void UnregisterFromMonitor();
   void BuildQueueCleanupList();
@@ -127,6 +131,8 @@ class RunLoop {
   std::vector<std::pair<QString, QString>> faultedLibraries_;
   int passes_ = 0;
   QStringList clearedMarks_;
+  // What became of each item the run worked, its last attempt counting.
+  RunOutcomes outcomes_;
 };
 
 }  // namespace amb

@@ -438,11 +438,11 @@ ProfileLink Link(SharedState& state, const QString& item, const QString& folderL
   if (!present) return ProfileLink::Failed;
   if (*present) return ProfileLink::AlreadyThere;
   FolderChainLock chain(state, parent, library);
-  if (chain.Take() == FolderLockOutcome::Busy) {
-    LogWithDash(state,
-                chain.StillHeldWarning(QStringLiteral("folder #%1 waits for a later pass").arg(docnumber)));
+  if (!MayWorkUnderLock(chain.Take(), [&] {
+        LogWithDash(state, chain.StillHeldWarning(
+                               QStringLiteral("folder #%1 waits for a later pass").arg(docnumber)));
+      }))
     return ProfileLink::Held;
-  }
   const ProfileLink linked = LinkHeld(state, folderLibrary, parent, docnumber, library);
   chain.Release();
   return linked;

@@ -87,10 +87,10 @@ bool RemoveFromHeldChain(SharedState& state, const QString& folder, const QStrin
                          ChainRemoval& removal) {
   const QString library = ConnectedLibraryName(state);
   FolderChainLock lock(state, ValAsInt(folder), library);
-  if (lock.Take() == FolderLockOutcome::Busy) {
-    LogWithDash(state, lock.StillHeldWarning(QStringLiteral("its links are left as they are")));
+  if (!MayWorkUnderLock(lock.Take(), [&] {
+        LogWithDash(state, lock.StillHeldWarning(QStringLiteral("its links are left as they are")));
+      }))
     return false;
-  }
   const QString inFolder = QStringLiteral("(%1) AND PARENT = %2 AND PARENT_LIBRARY = %3")
                                .arg(condition, folder, RemoteLibraryIdSql(library));
   if (!UnlinkFromChains(state, inFolder)) {

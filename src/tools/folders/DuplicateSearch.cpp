@@ -107,17 +107,19 @@ bool TopLevelSearch(SharedState& state, DuplicateMergeRun& run) {
   return run.RootMemberTotal != 0;
 }
 
-void ShowItemTotals(SharedState& state, const DuplicateMergeRun& run) {
-  if (run.ItemMemberTotal == 0) return;
+void ShowItemTotals(SharedState& state, int members, int groups) {
+  if (members == 0) return;
   ShowStatus(state, QStringLiteral("%1 folder item(s) with %2 duplicate name(s) found")
-                        .arg(QString::number(run.ItemMemberTotal), QString::number(run.ItemGroupCount)));
+                        .arg(QString::number(members), QString::number(groups)));
   WriteLog(state, DashLine());
 }
 
-// Counts the sub-folder links that share a display name under one parent; adds no group.
+// Counts the sub-folder links that share a display name under one parent, for the log alone: it adds
+// no group, and the folders it counts are counted again by the profile search that takes them, so the
+// run's totals start after it.
 void FolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
-  run.ItemMemberTotal = 0;
-  run.ItemGroupCount = 0;
+  int members = 0;
+  int groups = 0;
   ShowStatus(state,
              QStringLiteral("Checking for duplicate folder item names in library ") + run.ChosenLibrary);
   WriteLog(state, DashLine());
@@ -146,11 +148,11 @@ void FolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
     if (row[0].isEmpty() || count == 0) continue;
     SetStatusCaption(
         state, QStringLiteral("Checking %1 folder items named \"%2\"").arg(QString::number(count), row[0]));
-    run.ItemMemberTotal += count;
-    CountNewGroup(state, run.ItemGroupCount, QStringLiteral("Added %1 duplicate folder item(s)"));
+    members += count;
+    CountNewGroup(state, groups, QStringLiteral("Added %1 duplicate folder item(s)"));
   }
   WriteLog(state, DashLine());
-  ShowItemTotals(state, run);
+  ShowItemTotals(state, members, groups);
 }
 
 QString GroupKey(const QString& parent, const QString& itemLibrary, const QString& name,
@@ -205,7 +207,7 @@ void TakeFoundGroups(SharedState& state, DuplicateMergeRun& run, const QueryRows
   MonitorHeartbeat(state);
   TakeParentGroups(state, run, read, search.CountColumn, search.Limit, search.CompareOwn, search.Added);
   WriteLog(state, DashLine());
-  ShowItemTotals(state, run);
+  ShowItemTotals(state, run.ItemMemberTotal, run.ItemGroupCount);
 }
 
 void FolderProfileSearch(SharedState& state, DuplicateMergeRun& run) {
@@ -279,6 +281,7 @@ bool SearchDuplicateGroups(SharedState& state, DuplicateMergeRun& run) {
   run.SearchFailed = false;
   if (RootSearch(state, run) || TopLevelSearch(state, run)) return true;
   FolderItemSearch(state, run);
+  run.ItemMemberTotal = 0;
   run.ItemGroupCount = 0;
   if (state.Run.CancelFlag) return false;
   FolderProfileSearch(state, run);

@@ -116,11 +116,11 @@ bool TakeOutOfHolder(SharedState& state, int folder, const QString& folderLibrar
                      const QString& holderLibrary) {
   // The holder's chain is held, so that no filing appends to it meanwhile.
   FolderChainLock lock(state, holder, holderLibrary);
-  if (lock.Take() == FolderLockOutcome::Busy) {
-    WriteLog(state,
-             lock.StillHeldWarning(QStringLiteral("folder #%1 stays in it for a later run").arg(folder)));
+  if (!MayWorkUnderLock(lock.Take(), [&] {
+        WriteLog(state,
+                 lock.StillHeldWarning(QStringLiteral("folder #%1 stays in it for a later run").arg(folder)));
+      }))
     return false;
-  }
   if (RemoveThroughPlatform(state, folder, folderLibrary, holder, holderLibrary)) return true;
   // By SQL where the platform could not: a link whose place could not be handed on stays.
   const QString condition =

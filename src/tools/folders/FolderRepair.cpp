@@ -322,10 +322,13 @@ bool CleanupFolders(SharedState& state, const QString& LibraryName) {
     Skippable([&] { NameProfilesAfterLinks(run, library); });
     if (state.Program.ClientName.toUpper() == QLatin1String("PENDRAW"))
       Skippable([&] { CleanUpClientImportFolders(run); });
-    if (run.Failed > 0)
+    // A library at fault was said once: what it kept the repair from doing is no error of the repair's
+    // own, nor another workstation's doing.
+    const bool atFault = CommandMetFault(state);
+    if (run.Failed > 0 && !atFault)
       WriteLog(state, QStringLiteral("Error: %1 statement(s) of the folder repair failed in library %2")
                           .arg(QString::number(run.Failed), library));
-    if (!run.HeldFolders.isEmpty())
+    if (!run.HeldFolders.isEmpty() && !atFault)
       WriteLog(state, QStringLiteral("Error: The links of folder(s) #%1 in library %2 were not repaired - "
                                      "another workstation was changing their items; run the repair again")
                           .arg(run.HeldFolders.join(QStringLiteral(", #")), library));

@@ -14,6 +14,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -171,9 +172,12 @@ bool HoldChains(SharedState& state, const DuplicateMember& member, const Duplica
     // One folder of the library is held once.
     if (!takingMember && folder == member.Number) continue;
     lock = std::make_unique<FolderChainLock>(state, ValAsInt(folder), library);
-    if (lock->Take() != FolderLockOutcome::Busy) continue;
-    WriteLog(state, lock->StillHeldWarning(
-                        QStringLiteral("the items of folder #%1 wait for a later run").arg(member.Number)));
+    if (MayWorkUnderLock(lock->Take(), [&] {
+          WriteLog(state,
+                   lock->StillHeldWarning(
+                       QStringLiteral("the items of folder #%1 wait for a later run").arg(member.Number)));
+        }))
+      continue;
     held.Survivor.reset();
     held.Member.reset();
     return false;
@@ -322,8 +326,10 @@ bool ProfileGone(SharedState& state, const DuplicateMember& member) {
 
 void KeepMember(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
                 const QString& why) {
-  ++run.ErrorCount;
   run.KeptFolders.insert(FolderKey(member.Number, member.ItemLibrary));
+  // A library at fault was said once: what it kept from being done is no error of its own.
+  if (CommandMetFault(state)) return;
+  ++run.ErrorCount;
   WriteLog(state, QStringLiteral("Error: Folder #%1 in library %2 was kept: %3")
                       .arg(member.Number, member.ItemLibrary, why));
   WriteLog(state, DashLine());

@@ -178,10 +178,12 @@ RowEnd WorkDuplicateRow(SharedState& state, const DuplicateLinkRow& row) {
   // links of a chain another workstation may be sorting, so the row waits for a run that reaches it.
   if (!ConnectLibrary(state, row.ParentLibrary)) return RowEnd::Untouched;
   FolderChainLock lock(state, row.Parent, row.ParentLibrary);
-  if (lock.Take() == FolderLockOutcome::Busy) {
-    LogWithDash(state, lock.StillHeldWarning(QStringLiteral("its duplicate links are left as they are")));
-    return RowEnd::Held;
-  }
+  // A lock that failed is no folder held elsewhere: the failure was said.
+  const FolderLockOutcome outcome = lock.Take();
+  if (!MayWorkUnderLock(outcome, [&] {
+        LogWithDash(state, lock.StillHeldWarning(QStringLiteral("its duplicate links are left as they are")));
+      }))
+    return outcome == FolderLockOutcome::Busy ? RowEnd::Held : RowEnd::Untouched;
   return RunPasses(state, row) == PassEnd::Deleted ? RowEnd::Deleted : RowEnd::Untouched;
 }
 

@@ -215,12 +215,13 @@ bool HoldParentChains(SharedState& state, LibraryClearRun& run, const ClearedFol
   for (const QStringList& row : NumberedRows(parents)) {
     if (!taken) break;
     held.push_back(std::make_unique<FolderChainLock>(state, static_cast<int>(Val(row[0])), entry.Library));
-    if (held.back()->Take() != FolderLockOutcome::Busy) continue;
-    WriteLog(state, held.back()->StillHeldWarning(
-                        QStringLiteral("folder #%1 stays in it for the next run").arg(entry.Number)));
-    taken = false;
+    taken = MayWorkUnderLock(held.back()->Take(), [&] {
+      WriteLog(state, held.back()->StillHeldWarning(
+                          QStringLiteral("folder #%1 stays in it for the next run").arg(entry.Number)));
+    });
   }
-  if (taken) return true;
+  // A library at fault was said once: what it kept from being done is no error of its own.
+  if (taken || CommandMetFault(state)) return taken;
   ++run.ErrorCount;
   LogWithDash(state, QStringLiteral("Error: The folders that hold folder #%1 in library %2 could not be "
                                     "held - the folder was kept")
@@ -400,8 +401,9 @@ bool HoldEmptiedOfFolders(SharedState& state, LibraryClearRun& run, const ClearS
   for (int round = 1; round <= kFolderPasses; ++round) {
     if (!RemoveSubFoldersFirst(state, run, services, index, inHand) || CommandMetFault(state)) return false;
     own.emplace(state, number, library);
-    if (own->Take() == FolderLockOutcome::Busy) {
-      WriteLog(state, own->StillHeldWarning(QStringLiteral("the folder stays for the next run")));
+    if (!MayWorkUnderLock(own->Take(), [&] {
+          WriteLog(state, own->StillHeldWarning(QStringLiteral("the folder stays for the next run")));
+        })) {
       own.reset();
       break;
     }
@@ -410,6 +412,7 @@ bool HoldEmptiedOfFolders(SharedState& state, LibraryClearRun& run, const ClearS
     if (subFolders->empty()) return true;
     own.reset();
   }
+  if (CommandMetFault(state)) return false;
   ++run.ErrorCount;
   LogWithDash(state, QStringLiteral("Error: Folder #%1 in library %2 could not be held for its removal - the "
                                     "folder was kept")

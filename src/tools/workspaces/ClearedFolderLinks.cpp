@@ -301,11 +301,11 @@ bool RemoveFilingsOf(SharedState& state, const QString& cleared, int number, con
   for (const QStringList& row : NumberedRows(parents)) {
     const int parent = ValAsInt(row[0]);
     FolderChainLock lock(state, parent, library);
-    if (lock.Take() == FolderLockOutcome::Busy) {
-      LogWithDash(state,
-                  lock.StillHeldWarning(QStringLiteral("the folder filed there stays for the next run")));
+    if (!MayWorkUnderLock(lock.Take(), [&] {
+          LogWithDash(state,
+                      lock.StillHeldWarning(QStringLiteral("the folder filed there stays for the next run")));
+        }))
       return false;
-    }
     const QueryRows rows = ReadRows(
         state,
         QStringLiteral("SELECT SYSTEM_ID, %1, ISFIRST, PARENT_LIBRARY FROM [OWNER].FOLDER_ITEM WHERE ")

@@ -240,6 +240,65 @@ TEST_F(RunLoopTest, AnUnattendedRunThatLeavesWorkUndoneEndsWithItsOwnCode) {
   }
 }
 
+// A looping unattended run counts, at its end, what the last attempt of each document left: one met
+// with an error (and a failed statement) in the first pass and filed in the second is filed, and the
+// run says so; one that fails again, or waits again, is left undone, by library.
+TEST_F(RunLoopTest, ALoopingRunCountsWhatItsLastPassLeftUndone) {
+  StartLibraries({{kMain, Engine::SqlServer}});
+  Connect(kMain);
+  Profiles(kMain, 1, 3);
+  Tree({kMain});
+  const struct {
+    const char* name;
+    int failingPasses;  // document 2 meets an error in this many passes
+    bool waitsAtLast;   // after them, it is set back to wait each time
+    const char* left;   // the closing line's account, none when all was filed
+  } cases[] = {
+      {"filed in the second pass", 1, false, nullptr},
+      {"in error in both passes", 2, false, "library MAINLIB: 1 document(s) in error; 1 failed statement(s)"},
+      {"waiting in the last pass", 1, true, "library MAINLIB: 1 document(s) not filed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLog();
+    state.Session.ExitCode = 0;
+    state.Program.CommandLine = QStringLiteral("/G");
+    ui.checks[QStringLiteral("CheckLoop")] = 1;
+    ui.texts[QStringLiteral("TextLoopDelay")] = QStringLiteral("1");
+    for (int sid = 1; sid <= 3; ++sid) Queue(kMain, sid);
+    int passes = 0;
+    hooks.ExpandLibraryNode = [&](int) { ++passes; };
+    onSleep = [&](int) {
+      if (passes >= 2) state.Run.LoopDelayActive = false;  // Exit during the second countdown
+    };
+    run.reset();
+    pipeline.during = [&](SharedState& s, int number) {
+      if (number != 2) return;
+      if (passes <= c.failingPasses) {
+        RunAndRelease(s, QStringLiteral("UPDATE [OWNER].NO_SUCH_TABLE SET X = 1"));
+        throw std::runtime_error("not this time");
+      }
+      if (c.waitsAtLast) s.Run.FilingDeferred = true;
+    };
+    Go();
+    EXPECT_EQ(passes, 2);
+    const QString log = LogText();
+    EXPECT_EQ(state.Session.ExitCode, c.left ? 3 : 0) << log.toStdString();
+    if (c.left) {
+      EXPECT_TRUE(
+          log.contains(QStringLiteral("The run ended with work left undone - ") + QLatin1String(c.left)))
+          << log.toStdString();
+    } else {
+      EXPECT_FALSE(log.contains(QStringLiteral("left undone"))) << log.toStdString();
+      EXPECT_TRUE(
+          log.contains(QStringLiteral("The run ended with all its work done - 1 document(s) it could not "
+                                      "file at first were filed in a later pass")))
+          << log.toStdString();
+    }
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+  }
+}
+
 TEST_F(RunLoopTest, ACancelFinishesTheDocumentInHandAndFreesTheRestOfTheBatch) {
   StartLibraries({{kMain, Engine::SqlServer}, {kOther, Engine::SqlServer}});
   Connect(kOther);

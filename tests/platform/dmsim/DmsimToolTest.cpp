@@ -105,6 +105,51 @@ TEST(DmsimTool, InitAddDocumentsTreeSqlAndDump) {
   EXPECT_NE(Tool({QStringLiteral("tree")}).ExitCode, 0);
 }
 
+// A root linked under its own grandchild is held by a folder, so no top leads to it: the tree still
+// shows the loop's folders, the link that comes round marked, beside the folders a top leads to.
+TEST(DmsimTool, TreeShowsTheFoldersOfALoopThatNoTopReaches) {
+  QTemporaryDir dir;
+  const QString library = dir.path() + QStringLiteral("/library");
+  const QString session = library + QStringLiteral("/session.ini");
+  ASSERT_EQ(Tool({QStringLiteral("init"), library}).ExitCode, 0);
+  QString error;
+  auto sim = Simulator::Open(session, &error);
+  ASSERT_TRUE(sim) << error.toStdString();
+  auto app = sim->CreateApplication();
+  app->Logon(0);
+  auto lib = app->CurrentLibrary();
+  auto makeFolder = [&](const QString& name) {
+    auto folder = lib->NewFolder();
+    folder->SetName(name);
+    folder->Profile()->Columns()->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("DMADMIN"));
+    EXPECT_TRUE(folder->Save(0)) << folder->ErrorInfo().Text.toStdString();
+    return folder;
+  };
+  auto root = makeFolder(QStringLiteral("Root"));
+  auto child = makeFolder(QStringLiteral("Child"));
+  auto grandchild = makeFolder(QStringLiteral("Grandchild"));
+  auto apart = makeFolder(QStringLiteral("Apart"));
+  for (const auto& [parent, folder] : {std::pair{root, child}, {child, grandchild}, {grandchild, root}}) {
+    parent->AddSubFolder(folder);
+    ASSERT_TRUE(parent->Save(0));
+  }
+  const QString rootLine = QStringLiteral("+ #%1 Root").arg(root->Number());
+  sim.reset();
+
+  const ToolRun run = Tool({QStringLiteral("tree"), QStringLiteral("--session"), session});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  const QStringList lines = run.Out.split(u'\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(lines,
+            (QStringList{
+                QStringLiteral("Library MAINLIB"), QStringLiteral("  + #%1 Apart").arg(apart->Number()),
+                QStringLiteral("In a loop of links, reached from no top:"),
+                QStringLiteral("  + #%1 Child").arg(child->Number()),
+                QStringLiteral("    + #%1 Grandchild").arg(grandchild->Number()),
+                QStringLiteral("      ") + rootLine,
+                QStringLiteral("        + #%1 Child (already above: a loop of links)").arg(child->Number())}))
+      << run.Out.toStdString();
+}
+
 TEST(DmsimTool, InitMakesSeveralLibrariesOfEitherEngine) {
   QTemporaryDir dir;
   const ToolRun run =

@@ -163,7 +163,7 @@ TEST_F(DuplicateMerge, SiblingsFoldIntoTheLowestAndWorkspaceItemsFollow) {
 
   EXPECT_EQ(dialogs.boxes[0].text,
             QStringLiteral("Results for library MAINLIB:\r\n0 root item(s) with 0 duplicate "
-                           "name(s)\r\n4 folder item(s) with 1 duplicate name(s).\r\nDo you want "
+                           "name(s)\r\n2 folder item(s) with 1 duplicate name(s).\r\nDo you want "
                            "to continue merging them?"));
   // The survivor holds the union, the shared document once, at its lowest version.
   EXPECT_EQ(Items(120), (QStringList{"801", "802", "803", "804"}));

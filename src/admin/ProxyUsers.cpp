@@ -8,6 +8,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/rules/AsideRows.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -51,6 +52,8 @@ RowSwap PairSwap(const ProxyPair& pair) {
       QStringLiteral("DELETE FROM [OWNER].TREL_PROXY") + where + QStringLiteral(" AND PROXY_TYPE = %1");
   swap.DropAside = remove.arg(aside);
   swap.DropOld = remove.arg(old);
+  swap.AsideToken = QString::number(aside);
+  swap.AsideKind = ProxyAsideKind();
   return swap;
 }
 

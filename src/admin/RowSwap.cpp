@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include "admin/QueryRows.h"
+#include "common/rules/AsideRows.h"
 
 namespace amb {
 
@@ -42,10 +43,14 @@ RowSwap SubscriptionRowSwap(const QString& subKey, const QString& item,
                          QStringLiteral(" AND SUB_KEY = '%1'");
   swap.DropAside = remove.arg(aside);
   swap.DropOld = remove.arg(old);
+  swap.AsideToken = token;
+  swap.AsideKind = subKey;
   return swap;
 }
 
 bool ReplaceRows(SharedState& state, const RowSwap& swap) {
+  RemoveStoppedAsideRows(state);
+  const AsideHold hold(state, swap.AsideToken, swap.AsideKind);
   for (const QString& insert : swap.InsertAside) {
     if (RowsChanged(state, insert) == 1) continue;
     RowsChanged(state, swap.DropAside);

@@ -20,6 +20,8 @@ struct RowSwap {
                             // when any of this save's rows is missing
   QString DropAside;        // removes this save's rows still aside
   QString DropOld;          // removes the rows this save set aside
+  QString AsideToken;       // the marker of this save's rows, and their kind, for their holder row
+  QString AsideKind;
 };
 
 // A marker no other save uses: a number for a table's type column, or a text to append to a key.
@@ -34,7 +36,8 @@ QString UniqueAsideSuffix();
 RowSwap SubscriptionRowSwap(const QString& subKey, const QString& item,
                             const std::vector<std::pair<QString, QString>>& values);
 
-// True when the new rows are the live rows.
+// True when the new rows are the live rows. The rows a stopped save of this station left aside go
+// first; this save's rows are held while aside, so that a save stopped half-way leaves them to the next.
 bool ReplaceRows(SharedState& state, const RowSwap& swap);
 
 }  // namespace amb

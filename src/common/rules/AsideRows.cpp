@@ -3,6 +3,7 @@
 #include "common/rules/AsideRows.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -34,9 +35,28 @@ bool Run(SharedState& state, const QString& statement) {
   return ok;
 }
 
-bool RemoveKey(SharedState& state, const QString& masterKey) {
-  return Run(state, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = ") +
-                        ExactTextLiteral(masterKey, state.Library.DatabaseEngine));
+// The statements that remove what a stopped save of `kind` left under `token`.
+QStringList RemovalsOf(const QString& kind, const QString& token, int engine) {
+  if (kind == RulesAsideKind()) {
+    const AsideKeys keys = KeysOf(token);
+    QStringList removals;
+    for (const QString& key : {keys.Incoming, keys.Replaced})
+      removals << QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = ") +
+                      ExactTextLiteral(key, engine);
+    return removals;
+  }
+  if (kind == ProxyAsideKind()) {
+    bool number = false;
+    const qint64 type = token.toLongLong(&number);
+    if (!number) return {};
+    return {QStringLiteral("DELETE FROM [OWNER].TREL_PROXY WHERE PROXY_TYPE IN (%1, %2)")
+                .arg(QString::number(type), QString::number(type - 1))};
+  }
+  return {QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS "
+                         "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'SUBSCRIPTION' "
+                         "AND SUB_KEY IN (%1, %2)")
+              .arg(ExactTextLiteral(kind + QStringLiteral("_NEW_") + token, engine),
+                   ExactTextLiteral(kind + QStringLiteral("_OLD_") + token, engine))};
 }
 
 bool RemoveHolderRow(SharedState& state, const QString& token) {
@@ -48,29 +68,42 @@ bool RemoveHolderRow(SharedState& state, const QString& token) {
 
 // A stopped replacement's rows go before its holder row, so that a stop in between leaves the
 // holder to be found again.
-void RemoveStopped(SharedState& state, const QString& token) {
-  const AsideKeys keys = KeysOf(token);
-  if (RemoveKey(state, keys.Incoming) && RemoveKey(state, keys.Replaced) && RemoveHolderRow(state, token))
+void RemoveStopped(SharedState& state, const QString& kind, const QString& token) {
+  const QStringList removals = RemovalsOf(kind, token, state.Library.DatabaseEngine);
+  bool removed = !removals.isEmpty();
+  for (const QString& removal : removals) removed = removed && Run(state, removal);
+  if (removed && RemoveHolderRow(state, token))
     WriteLog(state,
-             QStringLiteral("Removed the rows a stopped rules import left under %1").arg(keys.Incoming));
+             QStringLiteral("Removed the rows a stopped save left aside under %1 %2").arg(kind, token));
   else
-    WriteLog(state, QStringLiteral("Warning: the rows a stopped rules import left under %1 could not be "
-                                   "removed; the next import tries again")
-                        .arg(keys.Incoming));
+    WriteLog(state, QStringLiteral("Warning: the rows a stopped save left aside under %1 %2 could not be "
+                                   "removed; the next save tries again")
+                        .arg(kind, token));
 }
 
 }  // namespace
 
-AsideHold::AsideHold(SharedState& state) : state_(state) {
-  const QString token = QString::number(QRandomGenerator::global()->generate64(), 16).right(12).toUpper();
+QString RulesAsideKind() {
+  return QStringLiteral("STATION");  // the first kind, named before there were others
+}
+
+QString ProxyAsideKind() {
+  return QStringLiteral("PROXY");
+}
+
+AsideHold::AsideHold(SharedState& state)
+    : AsideHold(state, QString::number(QRandomGenerator::global()->generate64(), 16).right(12).toUpper(),
+                RulesAsideKind()) {}
+
+AsideHold::AsideHold(SharedState& state, const QString& token, const QString& kind) : state_(state) {
   keys_ = KeysOf(token);
   if (!state_.Claims) return;
-  claimed_ = state_.Claims->Take(ClaimOf(token), QStringLiteral("importing rules")).Outcome ==
+  claimed_ = state_.Claims->Take(ClaimOf(token), QStringLiteral("writing rows aside")).Outcome ==
              host::ClaimOutcome::Taken;
   if (!claimed_) return;
   SettingsRowValues holder;
   holder[ExchangeColumn::SectionKey] = token;
-  holder[ExchangeColumn::SubKey] = QStringLiteral("STATION");
+  holder[ExchangeColumn::SubKey] = kind;
   holder[ExchangeColumn::CharVal] = StationName(state_);
   holder[ExchangeColumn::KeyType] = QString::number(kTextKeyType);
   Run(state_, InsertSettingsRowStatement(kHolderKey, holder, state_.Library.DatabaseEngine));
@@ -97,7 +130,7 @@ void RemoveStoppedAsideRows(SharedState& state) {
     if (state.Claims->Take(claim, QStringLiteral("removing a stopped import's rows")).Outcome !=
         host::ClaimOutcome::Taken)
       continue;  // a living copy's, or one that cannot be told
-    RemoveStopped(state, token);
+    RemoveStopped(state, holder[ExchangeColumn::SubKey].value_or(RulesAsideKind()), token);
     state.Claims->Retire(claim);
   }
 }

@@ -16,11 +16,19 @@ struct AsideKeys {
   QString Replaced;  // the old rows, once they stepped aside
 };
 
-// Holds the keys of one replacement for its scope: a new token, its claim and its holder row. A state
+// What a holder row's rows are, and so how a stopped replacement's rows are found: the rules' keys,
+// a subscription family's "<subKey>_NEW_<token>" and "<subKey>_OLD_<token>" (the kind names the
+// sub-key), or the proxy rows of type <token> and the one below it.
+QString RulesAsideKind();
+QString ProxyAsideKind();
+
+// Holds the keys of one replacement for its scope: a token, its claim and its holder row. A state
 // without claims writes no holder row, so nobody removes what it leaves.
 class AsideHold {
  public:
   explicit AsideHold(SharedState& state);
+  // The rows of `kind` that a save writes aside under `token`, a token no other save uses.
+  AsideHold(SharedState& state, const QString& token, const QString& kind);
   ~AsideHold();
   AsideHold(const AsideHold&) = delete;
   AsideHold& operator=(const AsideHold&) = delete;
@@ -33,8 +41,8 @@ class AsideHold {
   bool claimed_ = false;
 };
 
-// Removes the rows, and then the holder rows, of the replacements of this station whose token no
-// living copy on this machine holds. A holder row that cannot be read or judged is left.
+// Removes the rows, and then the holder rows, of the replacements and saves of this station whose
+// token no living copy on this machine holds. A holder row that cannot be read or judged is left.
 void RemoveStoppedAsideRows(SharedState& state);
 
 }  // namespace amb

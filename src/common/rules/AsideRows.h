@@ -1,10 +1,10 @@
 #pragma once
 // The keys under which a rules replacement writes its rows aside, and who holds them, its own or an
-// administration save's (whose rows may lie in another table). The copy that
-// writes them holds a claim on their token on its machine for as long as they are its, and names
-// its station in a holder row of the library; a copy of the same station that finds that claim free
-// knows the replacement was stopped, and removes what it left. Another station's rows stay: only a
-// copy on that station can tell whether they are still someone's.
+// administration save's (whose rows may lie in another table). The copy that writes them holds a
+// claim on their token on its machine for as long as they are its, and names its station in a
+// holder row of the library; a copy of the same station that finds that claim free knows the
+// replacement was stopped, and removes what it left. Another station's rows stay: only a copy on
+// that station can tell whether they are still someone's.
 #include <QString>
 
 namespace amb {

@@ -28,7 +28,8 @@ struct GoRun {
                           {},
                           {},
                           std::move(stopRequest),
-                          [&state] { return LibraryLacksText(state); }}) {}
+                          [&state] { return LibraryLacksText(state); },
+                          [&state] { return ForeignWorkTableText(state); }}) {}
 
   FilingStages stages;
   DocumentPipeline pipeline;

@@ -5,7 +5,9 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryCache.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/SettingsTable.h"
 #include "common/rules/RuleIndexes.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/IndexProbe.h"
@@ -229,6 +231,26 @@ QString LibraryLacksText(SharedState& state) {
                             other.WithoutIt);
   if (!found->Missing.isEmpty()) texts << MissingAdditionsText(library, found->Missing);
   return texts.join(QStringLiteral("\r\n"));
+}
+
+QString ForeignWorkTableText(SharedState& state) {
+  const int engine = state.Library.DatabaseEngine;
+  const struct {
+    bool Exists;
+    OwnTableShape Shape;
+    int CacheField;
+  } tables[] = {{state.Library.QueueTableExists, SystemTableShape(TableKind::Queue), cache::QueueTableMaker},
+                {state.Library.SettingsTableExists, SettingsTableShape(engine), cache::SettingsTableMaker}};
+  for (const auto& table : tables) {
+    if (!table.Exists || ProgramTableInLibrary(state, table.Shape, table.CacheField, false)) continue;
+    QStringList columns;
+    if (ProbeTableMaker(state, table.Shape, &columns) != TableMaker::Other) continue;
+    return OtherTableText(ConnectedLibraryName(state), table.Shape.Name, columns,
+                          QStringLiteral("this run sets the library aside and sends it no statement"),
+                          QStringLiteral("the library's documents cannot be filed"),
+                          QStringLiteral("\"Setup a Library\" (Setup > Initial Setup...)"));
+  }
+  return QString();
 }
 
 QString MissingAdditionsText(const QString& library, const QStringList& missing) {

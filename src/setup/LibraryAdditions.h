@@ -54,6 +54,10 @@ std::optional<QStringList> MissingLibraryAdditions(SharedState& state);
 // lacks; empty when nothing, or when it could not be told.
 QString LibraryLacksText(SharedState& state);
 
+// What a run says once of a library whose queue or settings table another made under its name, for
+// which the run sets the library aside; empty when both are the program's (or could not be told).
+QString ForeignWorkTableText(SharedState& state);
+
 // What a run says of a library that lacks some: the names, and the step that adds them without
 // touching the queue.
 QString MissingAdditionsText(const QString& library, const QStringList& missing);

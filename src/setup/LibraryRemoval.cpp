@@ -91,6 +91,7 @@ void ForgetRemovedTables(SharedState& state, const QString& library, bool proxyD
   LibraryCacheEntry& entry = state.Library.LibraryCache[static_cast<size_t>(row)];
   state.Library.QueueTableExists = false;
   entry[cache::QueueTable] = FlagText(false);
+  entry[cache::QueueTableMaker].clear();
   if (proxyDropped) {
     state.Library.ProxyTableExists = false;
     entry[cache::ProxyTable] = FlagText(false);

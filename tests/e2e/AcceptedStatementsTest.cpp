@@ -247,7 +247,7 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
   void Go() {
     FilingStages stages;
     DocumentPipeline pipeline(&stages);
-    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, dir.path(), {}, {}}).Button_Go_Click();
+    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, dir.path(), {}, {}, {}}).Button_Go_Click();
   }
 
   // The statements of `step` the engine refused, but for the probes meant to fail.

@@ -2468,6 +2468,59 @@ TEST_P(FilingRun, ARunFilesEveryDocumentBesideTablesADbaMadeUnderTheProgramsName
   EXPECT_EQ(dbaRows(), 2u);
 }
 
+// A DBA's table of its own in place of one library's queue or settings table: a run sets that library
+// aside, says so once, sends that table no statement and leaves its rows as they are, while the other
+// library files every document.
+TEST_P(FilingRun, ARunSetsALibraryAsideWhoseQueueOrSettingsTableADbaMade) {
+  const QString engine =
+      GetParam() == Engine::Oracle ? QStringLiteral(":oracle") : QStringLiteral(":sqlserver");
+  for (const QString& table : {QStringLiteral("NEEDS_FOLDERING"), QStringLiteral("TREL_SETTINGS")}) {
+    SCOPED_TRACE(table.toStdString());
+    QDir(dir.path() + QStringLiteral("/library")).removeRecursively();
+    QDir(Settings()).removeRecursively();
+    ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
+                     QStringLiteral("--libraries"), QStringLiteral("MAINLIB%1,SECONDLIB%1").arg(engine)}),
+              0)
+        << output.toStdString();
+    for (const QString& library : {QStringLiteral("MAINLIB"), QStringLiteral("SECONDLIB")}) {
+      const QStringList where = {QStringLiteral("--library"), library, QStringLiteral("--session"),
+                                 Session()};
+      ASSERT_EQ(Dmsim(QStringList{QStringLiteral("setup")} + where), 0) << output.toStdString();
+      ASSERT_EQ(Dmsim(QStringList{QStringLiteral("add-documents"), QStringLiteral("6")} + where), 0)
+          << output.toStdString();
+    }
+    const auto second = [&](const QString& statement) {
+      return Rows(statement, QStringLiteral("SECONDLIB"));
+    };
+    second(QStringLiteral("DROP TABLE DOCSADM.%1").arg(table));
+    second(QStringLiteral("CREATE TABLE DOCSADM.%1 (JOB_NAME VARCHAR(40), NOTE VARCHAR(80))").arg(table));
+    second(QStringLiteral("INSERT INTO DOCSADM.%1 VALUES ('nightly load', 'kept')").arg(table));
+    const auto dbaRows = second(QStringLiteral("SELECT JOB_NAME, NOTE FROM DOCSADM.%1").arg(table));
+    ASSERT_EQ(dbaRows.size(), 1u);
+
+    output.clear();
+    const int code = Run(QStringLiteral(AMBRELLIS_BINARY),
+                         {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")});
+    const QString said =
+        QStringLiteral(
+            "Table %1 in library SECONDLIB was not made by Ambrellis (its columns are JOB_NAME, NOTE)")
+            .arg(table);
+    EXPECT_EQ(output.count(said), 1) << output.toStdString();
+    EXPECT_EQ(Log().count(said), 1) << Log().toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("rename or drop that table, then run \"Setup a Library\"")))
+        << output.toStdString();
+    EXPECT_FALSE(Log().contains(QStringLiteral("SQL Error"))) << Log().toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("failed statement"))) << output.toStdString();
+    EXPECT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
+    EXPECT_EQ(second(QStringLiteral("SELECT JOB_NAME, NOTE FROM DOCSADM.%1").arg(table)), dbaRows);
+    EXPECT_EQ(code, 0) << output.toStdString();
+    // The check reads a library's NEEDS_FOLDERING as its queue: the DBA's table goes before it.
+    second(QStringLiteral("DROP TABLE DOCSADM.%1").arg(table));
+    EXPECT_EQ(Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()}), 0)
+        << output.toStdString();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),
                          kEngineName);
 

@@ -100,7 +100,7 @@ class FolderHistory : public ::testing::TestWithParam<Engine> {
     sim.Hooks().Statements.clear();
     FilingStages stages;
     DocumentPipeline pipeline(&stages);
-    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, dir.path(), {}, {}}).Button_Go_Click();
+    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, dir.path(), {}, {}, {}}).Button_Go_Click();
     return std::exchange(sim.Hooks().Statements, {});
   }
 

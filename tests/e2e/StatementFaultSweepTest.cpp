@@ -283,7 +283,7 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
       }
     FilingStages stages;
     ReportingPipeline pipeline(&stages);
-    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, workstation, {}, {}}).Button_Go_Click();
+    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, workstation, {}, {}, {}}).Button_Go_Click();
     if (steps)
       *steps = CountsDmCalls(mode) ? hooks.DmCallsMade() - callsBefore : hooks.StatementsSent() - before;
     auto db = sim.Session()->Database(kLibrary);

@@ -45,6 +45,8 @@ enum Field : int {
   DoDeletedDocs = 30,
   PeopleWsColumn = 32,
   PeopleWsValue = 33,
+  QueueTableMaker = 34,     // "-1" the queue table is the program's, "0" absent or another's, as a run asked
+  SettingsTableMaker = 35,  // the same of the settings table
   SecurityRights = 38,
   SecReasonTable = 39,
   ReasonCode98 = 40,

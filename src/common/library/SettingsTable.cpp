@@ -177,17 +177,22 @@ bool BuildAndRegister(SharedState& state, const QString& library) {
   ShowStatus(state, QStringLiteral("TREL_SETTINGS Setup complete for %1 - Check %2 for any errors.")
                         .arg(library, state.Program.CurrentLogFile));
   state.Library.SettingsTableExists = true;
-  if (LibraryCacheEntry* entry = CacheEntryNamed(state, library))
+  if (LibraryCacheEntry* entry = CacheEntryNamed(state, library)) {
     (*entry)[cache::SettingsTable] = FlagText(true);
+    (*entry)[cache::SettingsTableMaker].clear();
+  }
   return true;
 }
 
 }  // namespace
 
+OwnTableShape SettingsTableShape(int engine) {
+  return ShapeOfCreate(CreateStatement(engine));
+}
+
 bool SettingsTableMadeByAnother(SharedState& state) {
   QStringList columns;
-  if (ProbeTableMaker(state, ShapeOfCreate(CreateStatement(state.Library.DatabaseEngine)), &columns) !=
-      TableMaker::Other)
+  if (ProbeTableMaker(state, SettingsTableShape(state.Library.DatabaseEngine), &columns) != TableMaker::Other)
     return false;
   LogWithDash(state, OtherTableText(ConnectedLibraryName(state), kSettingsTable, columns,
                                     QStringLiteral("set-up makes none of its own in its place"),

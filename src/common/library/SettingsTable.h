@@ -2,6 +2,7 @@
 // The system's key/value table TREL_SETTINGS in each library: its creation with its index, grants
 // and data-dictionary rows, and the keys of the row families stored in it.
 #include <QString>
+#include "common/sql/OwnTables.h"
 
 namespace amb {
 
@@ -29,5 +30,8 @@ bool SetupSettingsTable(SharedState& state);
 // True when the connected library's table of the name was made by another (its columns are not the
 // ones the set-up makes): said once, and the table is left as it is, with its rows.
 bool SettingsTableMadeByAnother(SharedState& state);
+
+// The settings table as the set-up makes it on that engine.
+OwnTableShape SettingsTableShape(int engine);
 
 }  // namespace amb

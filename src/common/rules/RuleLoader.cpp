@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryCache.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SettingsTable.h"
 #include "common/rules/RuleRecord.h"
@@ -258,7 +259,10 @@ void AddDefaultRule(SharedState& state, const QString& library, bool hasMatterCo
 void RetrieveRules(SharedState& state) {
   ClearStore(state);
   const QString library = ConnectedLibraryName(state);
-  if (!state.Library.SettingsTableExists) {
+  // Another's table of the name holds no rules of the program's: no statement goes to it.
+  if (!state.Library.SettingsTableExists ||
+      !ProgramTableInLibrary(state, SettingsTableShape(state.Library.DatabaseEngine),
+                             cache::SettingsTableMaker, false)) {
     WriteLog(state, QStringLiteral("Error: Unable to retrieve rules in library ") + library);
     WriteLog(state, DashLine());
     return;

@@ -113,7 +113,7 @@ bool ProgramTableInLibrary(SharedState& state, const OwnTableShape& shape, int c
 }
 
 QString OtherTableText(const QString& library, const QString& table, const QStringList& columns,
-                       const QString& what, const QString& withoutIt) {
+                       const QString& what, const QString& withoutIt, const QString& remedy) {
   QString text = QStringLiteral(
                      "Warning: Table %1 in library %2 was not made by Ambrellis (its columns are %3): %4, "
                      "and leaves it and its rows as they are")
@@ -121,8 +121,11 @@ QString OtherTableText(const QString& library, const QString& table, const QStri
   if (withoutIt.isEmpty()) return text + u'.';
   return text + QStringLiteral(
                     " - without Ambrellis's own %1, %2. To have Ambrellis make its own, rename or drop that "
-                    "table, then run \"Re-install Triggers\" (Setup > Initial Setup...).")
-                    .arg(table, withoutIt);
+                    "table, then run %3.")
+                    .arg(table, withoutIt,
+                         remedy.isEmpty()
+                             ? QStringLiteral("\"Re-install Triggers\" (Setup > Initial Setup...)")
+                             : remedy);
 }
 
 }  // namespace amb

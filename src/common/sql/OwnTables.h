@@ -48,8 +48,10 @@ bool ProgramTableInLibrary(SharedState& state, const OwnTableShape& shape, int c
 
 // The warning a command gives once of a table of the program's name that it did not make: `what`
 // tells what the command does instead, `withoutIt` (when given) what the library does without the
-// program's own, followed by the way to have the program's own.
+// program's own, followed by the way to have the program's own: rename or drop that table, then run
+// `remedy` (by default the command that re-installs the triggers).
 QString OtherTableText(const QString& library, const QString& table, const QStringList& columns,
-                       const QString& what, const QString& withoutIt = QString());
+                       const QString& what, const QString& withoutIt = QString(),
+                       const QString& remedy = QString());
 
 }  // namespace amb

@@ -359,6 +359,7 @@ bool RunLoop::ReadyForWork(int node, const QString& library) {
                                                "Setup > Initial Setup... > Setup a Library"));
     return false;
   }
+  if (ForeignWorkTableSaid(node, library)) return false;
   if (state_.Rules.RuleCount == 0) {
     LogWithDash(state_, QStringLiteral("Warning: No folder rules identified for ") + library);
     ui.SetTreeNodeChecked(kTree, node, false);
@@ -725,7 +726,9 @@ QStringList RunLoop::TickedLibraries() const {
 int RunLoop::CountQueued(const QStringList& libraries) {
   int queued = 0;
   for (const QString& library : libraries)
-    if (ConnectLibrary(state_, library) && state_.Library.QueueTableExists)
+    // Another's table of the queue's name is sent no statement.
+    if (foreignWorkTables_.value(library.toUpper()).isEmpty() && ConnectLibrary(state_, library) &&
+        state_.Library.QueueTableExists)
       queued += CountWaitingWork(state_, true);
   if (!libraries.isEmpty() && !startLibrary_.isEmpty()) ConnectLibrary(state_, startLibrary_);
   return queued;
@@ -739,6 +742,24 @@ void RunLoop::ReportSkippedLibraries() {
       QStringLiteral("Warning: Libraries skipped by this run - ") + named.join(QStringLiteral("; "));
   LogWithDash(state_, text);
   WriteStandardError(text);
+}
+
+// A library whose queue or settings table another made is set aside for the run: asked once a run,
+// said once, and no statement goes to that table.
+bool RunLoop::ForeignWorkTableSaid(int node, const QString& library) {
+  if (!hooks_.ForeignWorkTable) return false;
+  const QString key = library.toUpper();
+  const bool asked = foreignWorkTables_.contains(key);
+  const QString text = asked ? foreignWorkTables_.value(key) : hooks_.ForeignWorkTable();
+  foreignWorkTables_.insert(key, text);
+  if (text.isEmpty()) return false;
+  if (!asked) {
+    LogWithDash(state_, text);
+    WriteStandardError(text);
+  }
+  state_.Ui->SetTreeNodeChecked(kTree, node, false);
+  NoteSkippedLibrary(library, QStringLiteral("a table of its Ambrellis tables' names was made by another"));
+  return true;
 }
 
 // A library set up before this version lacks what it adds, and costs more to file in: said once a

@@ -4,6 +4,7 @@
 // locks one batch of rows to this workstation, hands each row to the pipeline or the folder-item
 // handler, disposes of it and shows the counters; between passes it honours the pause window and,
 // with "Loop Continuously", the loop delay; a cancel stops it after the row in hand.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -49,6 +50,9 @@ struct RunLoopHooks {
   // What the connected library lacks of what this version of the program adds to a library, as the
   // run says it; empty when it lacks nothing (or that could not be told).
   std::function<QString()> LibraryLacks;
+  // What the run says of the connected library when another made its queue or settings table under
+  // the program's name, which sets the library aside; empty when both are the program's.
+  std::function<QString()> ForeignWorkTable;
 };
 
 class RunLoop {
@@ -85,6 +89,7 @@ class RunLoop {
   int CountQueued(const QStringList& libraries);
   QStringList TickedLibraries() const;
   void ReportSkippedLibraries();
+  bool ForeignWorkTableSaid(int node, const QString& library);
   void SayWhatLibraryLacks(const QString& library);
   void ReportLibraryFault(const QString& nodeText);
   QString StopReport();
@@ -120,6 +125,7 @@ class RunLoop {
   bool stationNameChecked_ = false;
   // The libraries looked at for what this version adds, once each for the program's life.
   QStringList lacksLooked_;
+  QHash<QString, QString> foreignWorkTables_;  // upper-cased library -> what was said of it, asked once
   QStringList unreachedLibraries_;
   int failedStatementsAtStart_ = 0;
   bool endedInError_ = false;

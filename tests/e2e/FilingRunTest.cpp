@@ -2513,7 +2513,14 @@ TEST_P(FilingRun, ARunSetsALibraryAsideWhoseQueueOrSettingsTableADbaMade) {
     EXPECT_FALSE(output.contains(QStringLiteral("failed statement"))) << output.toStdString();
     EXPECT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
     EXPECT_EQ(second(QStringLiteral("SELECT JOB_NAME, NOTE FROM DOCSADM.%1").arg(table)), dbaRows);
-    EXPECT_EQ(code, 0) << output.toStdString();
+    // A library set aside for another's settings table keeps its own queue's documents, left undone.
+    if (table == QStringLiteral("TREL_SETTINGS")) {
+      EXPECT_EQ(code, 3) << output.toStdString();
+      EXPECT_TRUE(output.contains(QStringLiteral("6 document(s) left queued in skipped libraries")))
+          << output.toStdString();
+    } else {
+      EXPECT_EQ(code, 0) << output.toStdString();
+    }
     // The check reads a library's NEEDS_FOLDERING as its queue: the DBA's table goes before it.
     second(QStringLiteral("DROP TABLE DOCSADM.%1").arg(table));
     EXPECT_EQ(Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()}), 0)

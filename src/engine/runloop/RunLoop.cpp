@@ -18,6 +18,7 @@
 #include "common/StationCommandClaim.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/LibraryFaults.h"
@@ -721,15 +722,25 @@ QStringList RunLoop::TickedLibraries() const {
   return libraries;
 }
 
+// Whether the connected library's queue table was found to be the program's own when the run looked
+// at its tables.
+bool RunLoop::QueueKnownAsTheProgramsOwn() {
+  const LibraryCacheEntry* entry = CurrentCacheEntry(state_);
+  return entry && (*entry)[cache::QueueTableMaker] == QLatin1String("-1");
+}
+
 // The documents and items waiting in the libraries' queues; the run's own library is connected again
 // afterwards.
 int RunLoop::CountQueued(const QStringList& libraries) {
   int queued = 0;
-  for (const QString& library : libraries)
-    // Another's table of the queue's name is sent no statement.
-    if (foreignWorkTables_.value(library.toUpper()).isEmpty() && ConnectLibrary(state_, library) &&
-        state_.Library.QueueTableExists)
-      queued += CountWaitingWork(state_, true);
+  for (const QString& library : libraries) {
+    const bool setAside = !foreignWorkTables_.value(library.toUpper()).isEmpty();
+    if (!ConnectLibrary(state_, library) || !state_.Library.QueueTableExists) continue;
+    // Another's table of the queue's name is sent no statement; a library set aside for another's
+    // settings table still has its own queue, whose documents are left undone.
+    if (setAside && !QueueKnownAsTheProgramsOwn()) continue;
+    queued += CountWaitingWork(state_, true);
+  }
   if (!libraries.isEmpty() && !startLibrary_.isEmpty()) ConnectLibrary(state_, startLibrary_);
   return queued;
 }

@@ -87,6 +87,7 @@ class RunLoop {
   void GiveBackClearedMarks();
   void NoteUntickedLibraries();
   int CountQueued(const QStringList& libraries);
+  bool QueueKnownAsTheProgramsOwn();
   QStringList TickedLibraries() const;
   void ReportSkippedLibraries();
   bool ForeignWorkTableSaid(int node, const QString& library);

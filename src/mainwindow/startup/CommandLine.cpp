@@ -49,7 +49,9 @@ constexpr SwitchHelp kSwitches[] = {
     {"/G",
      "start a run at once; the run is unattended: every box is written to the log instead,\n"
      "       and an error box also to standard error"},
-    {"/X", "end the program when the run ends; without /G, end as soon as it has started"},
+    {"/X",
+     "end the program when the run ends; without /G, end as soon as it has started. A run with\n"
+     "       \"Loop Continuously\" ticked (by /L, or as saved) ends only at a stop: give /G /X /NL"},
     {"/L", "tick \"Loop Continuously\" (wins over /NL)"},
     {"/NL", "clear \"Loop Continuously\""},
     {"/V", "tick \"Verbose Logging\" (wins over /NV)"},
@@ -58,7 +60,9 @@ constexpr SwitchHelp kSwitches[] = {
     {"/NW", "clear \"Lock computer on Go!\""},
     {"/KX", "start with the screen lock off (wins over /K)"},
     {"/K", "start with the screen lock on"},
-    {"/P", "delete the log file that the log setting names before the start"},
+    {"/P",
+     "before the start, delete the file of the log setting's own name (Ambrellis_Maintenance.LOG,\n"
+     "       no date in it); the dated logs, today's among them, stay"},
     {"/RV", "never ask the DM client to refresh its views"},
 };
 
@@ -133,12 +137,15 @@ QString SwitchesHelpText() {
   text += QStringLiteral(
       "  --help, -h, /?  print this text and end\n"
       "\n"
+      "/L, /V and /W and their /N forms set the main window's options, and the program's end saves\n"
+      "them: a later start without the switch takes them as saved. /K and /KX hold for one start.\n"
+      "\n"
       "Without /G the main window waits for the user; with no display, start it with\n"
       "QT_QPA_PLATFORM=offscreen (then give /G /X, nobody can answer a box) or under xvfb-run.\n"
       "\n"
       "The log: one file a day, Ambrellis_Maintenance_<YYYYMMDD>.LOG, in the folder TEMP names (else\n"
       "TMPDIR, else /tmp) at the first start. That start saves the log's name in the settings\n"
-      "(LogFile= in [General] of \"<settings folder>/Ambrellis Ruruvidodav For OpenText eDOCS.ini\"), and\n"
+      "(LogFile= in [%General] of \"<settings folder>/Ambrellis Ruruvidodav For OpenText eDOCS.ini\"), and\n"
       "later starts write there whatever TEMP says; the \"..\" button beside Verbose Logging moves it.\n"
       "\n"
       "Environment:\n"

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "common/LocalOffset.h"
@@ -196,6 +197,9 @@ struct SharedState {
     QString DefaultWorkspace;
     QString EmailServer;
     QString DefaultFolderLibrary;
+    // The text settings' rows as loaded, by key: a save writes a setting still at its loaded value
+    // back as it was stored.
+    std::map<QString, StoredText> StoredSettings;
     int ContinueOnMove = 0;
     int ReprofileOnMove = 0;
     int WorkspaceThisUser = 0;

@@ -25,7 +25,7 @@ void Store(SharedState& state, RuleEditorState& editor, int rule, const RuleCont
   const QString entry = rule - 1 < editor.RuleList.size() ? editor.RuleList[rule - 1] : record[RuleName];
   LogWithDash(state, QStringLiteral("Reading rule nodes"));
   LogWithDash(state, QStringLiteral("Setting original rule values"));
-  StoreRuleControls(form, record, ConnectedLibraryName(state), entry);
+  StoreRuleControls(form, record, ConnectedLibraryName(state), entry, editor.Lists);
   if (record[RuleName].isEmpty() || record[RuleCriteria].isEmpty())
     Warn(state, QStringLiteral(
                     "Warning: the current rule has no Name or Parameters specified - it will not be saved"));

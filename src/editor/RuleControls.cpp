@@ -140,33 +140,47 @@ RuleControlsLoad LoadRuleControls(RuleRecord& record, const RuleLists& lists) {
 }
 
 void StoreRuleControls(const RuleControls& form, RuleRecord& record, const QString& library,
-                       const QString& listEntry) {
+                       const QString& listEntry, const RuleLists& lists) {
+  // A control that still shows what the record shows leaves the record's value as it is: looking at
+  // a rule, or changing one of its controls, never rewrites what its other controls show.
+  RuleRecord current = record;
+  const std::optional<RuleControls> shown = LoadRuleControls(current, lists).Form;
+  const auto changed = [&](auto member) { return !shown || !(form.*member == (*shown).*member); };
+  const auto store = [&](auto member, int field, const QString& value) {
+    if (changed(member)) record[field] = value;
+  };
   record[RuleLibrary] = library;
   record[RuleName] = Trim(listEntry);
-  record[RuleCriteria] = Trim(form.Criteria);
-  const StoredTemplate stored = TemplateToStored(form.Template);
-  record[RuleTemplate] = stored.Template;
-  record[RuleParseCharacters] = stored.ParseCounts;
-  record[RuleSecurity] = Trim(form.Security);
-  record[RuleForm] = Trim(form.FolderForm);
-  for (const int field : RuleCheckFields()) record[field] = Whole(form.Checks.value(field, 0));
-  record[RuleWorkspaceAuthor] = Whole(form.WorkspaceAuthor);
-  record[RuleWorkspaceTypist] = Whole(form.WorkspaceTypist);
-  record[RuleAuthorSource] = form.AuthorSource;
-  record[RuleAutofolderLevel] = Whole(form.AutofolderLevel);
-  record[RuleAutobuilderText] = Trim(form.AutobuilderText);
-  record[RuleWorkspaceAge] =
-      IsNumberText(form.WorkspaceDocAge) ? FormatWhole(Val(form.WorkspaceDocAge)) : form.WorkspaceDocAge;
-  record[RuleWorkspaceName] = Trim(form.WorkspaceName);
-  record[RuleDoctypeSource] = form.DocTypeSource;
-  record[RuleWorkspaceGroup] = form.WorkspaceGroup;
-  record[RuleQuicksearchFilter] = Whole(form.QuickSearchFilter);
-  record[RuleMasterfolderLibrary] = form.MasterLibrary;
-  record[RuleQuicksearchRange] = FormatWhole(Val(form.QuickSearchDateRange));
-  record[RuleEmailTemplate] = form.EmailTemplate;
-  record[RuleEmailLevel] = Whole(form.EmailLevel);
-  record[RuleProfileForm] = Trim(form.ProfileForm);
-  record[RulePurpose] = Trim(form.Purpose);
+  store(&RuleControls::Criteria, RuleCriteria, Trim(form.Criteria));
+  if (changed(&RuleControls::Template)) {
+    const StoredTemplate stored = TemplateToStored(form.Template);
+    record[RuleTemplate] = stored.Template;
+    record[RuleParseCharacters] = stored.ParseCounts;
+  }
+  store(&RuleControls::Security, RuleSecurity, Trim(form.Security));
+  store(&RuleControls::FolderForm, RuleForm, Trim(form.FolderForm));
+  for (const int field : RuleCheckFields()) {
+    const int state = form.Checks.value(field, 0);
+    if (!shown || shown->Checks.value(field, 0) != state) record[field] = Whole(state);
+  }
+  store(&RuleControls::WorkspaceAuthor, RuleWorkspaceAuthor, Whole(form.WorkspaceAuthor));
+  store(&RuleControls::WorkspaceTypist, RuleWorkspaceTypist, Whole(form.WorkspaceTypist));
+  store(&RuleControls::AuthorSource, RuleAuthorSource, form.AuthorSource);
+  store(&RuleControls::AutofolderLevel, RuleAutofolderLevel, Whole(form.AutofolderLevel));
+  store(&RuleControls::AutobuilderText, RuleAutobuilderText, Trim(form.AutobuilderText));
+  store(&RuleControls::WorkspaceDocAge, RuleWorkspaceAge,
+        IsNumberText(form.WorkspaceDocAge) ? FormatWhole(Val(form.WorkspaceDocAge)) : form.WorkspaceDocAge);
+  store(&RuleControls::WorkspaceName, RuleWorkspaceName, Trim(form.WorkspaceName));
+  store(&RuleControls::DocTypeSource, RuleDoctypeSource, form.DocTypeSource);
+  store(&RuleControls::WorkspaceGroup, RuleWorkspaceGroup, form.WorkspaceGroup);
+  store(&RuleControls::QuickSearchFilter, RuleQuicksearchFilter, Whole(form.QuickSearchFilter));
+  store(&RuleControls::MasterLibrary, RuleMasterfolderLibrary, form.MasterLibrary);
+  store(&RuleControls::QuickSearchDateRange, RuleQuicksearchRange,
+        FormatWhole(Val(form.QuickSearchDateRange)));
+  store(&RuleControls::EmailTemplate, RuleEmailTemplate, form.EmailTemplate);
+  store(&RuleControls::EmailLevel, RuleEmailLevel, Whole(form.EmailLevel));
+  store(&RuleControls::ProfileForm, RuleProfileForm, Trim(form.ProfileForm));
+  store(&RuleControls::Purpose, RulePurpose, Trim(form.Purpose));
 }
 
 }  // namespace amb

@@ -66,8 +66,10 @@ struct RuleControlsLoad {
 // window to offer as an extra entry.
 RuleControlsLoad LoadRuleControls(RuleRecord& record, const RuleLists& lists);
 
-// Stores the controls into `record`: its library, the name of its list entry and every bound field.
+// Stores the controls into `record`: its library, the name of its list entry and every bound field
+// whose control no longer shows what the record holds (as LoadRuleControls would show it with
+// `lists`); a control still showing that leaves the field as it is.
 void StoreRuleControls(const RuleControls& form, RuleRecord& record, const QString& library,
-                       const QString& listEntry);
+                       const QString& listEntry, const RuleLists& lists = {});
 
 }  // namespace amb

@@ -9,6 +9,8 @@ namespace amb {
 struct TemplateLevel {
   QString Text;
   QString Tag;  // the level's parse count as text
+
+  bool operator==(const TemplateLevel&) const = default;
 };
 
 // The levels of a stored template. Blanks around the separators are optional; a level whose text

@@ -97,7 +97,7 @@ LibraryRows BuildRows(SharedState& state, SaveCounts& counts, const SaveLibraryN
   const QString name = ConnectedLibraryName(state);
   if (state.Rules.RuleCount >= 1 && Trim(state.Rules.RulesArray[1][RuleCriteria]).isEmpty())
     state.Rules.RulesArray[1][RuleCriteria] = QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'");
-  built.Rows = GeneralSettingsRows(general);
+  built.Rows = GeneralSettingsRows(general, state.Rules.StoredSettings);
   built.Settings = static_cast<int>(built.Rows.size());
   for (const SaveRuleNode& node : library.Rules) {
     if (!node.Checked) {
@@ -138,7 +138,7 @@ bool AddKeptRows(SharedState& state, LibraryRows& built, const QMap<QString, QSt
   if (!stored) return false;
   QHash<QString, QString> owner;  // the stored name, in capitals, to the name the rule is written under
   for (const int k : built.RulesWritten) {
-    const QString name = OneLineText(state.Rules.RulesArray[static_cast<size_t>(k)][RuleName]);
+    const QString name = WrittenRuleName(state.Rules.RulesArray[static_cast<size_t>(k)]);
     const auto from = renamed.constFind(name.toUpper());
     const QString storedName = from == renamed.constEnd() ? name.toUpper() : *from;
     if (!storedName.isEmpty()) owner.insert(storedName, name);

@@ -90,10 +90,27 @@ QString OneLineText(const QString& text) {
   return Trim(line);
 }
 
-std::vector<SettingsRowValues> GeneralSettingsRows(const GeneralSettingsForm& form) {
+QString WrittenText(const QString& value, const std::optional<StoredText>& stored) {
+  if (stored && stored->Loaded == value) return stored->Stored;
+  return OneLineText(value);
+}
+
+QString WrittenRuleText(const RuleRecord& rule, int field) {
+  return WrittenText(rule[field], rule.AsStored[static_cast<size_t>(field)]);
+}
+
+QString WrittenRuleName(const RuleRecord& rule) {
+  return Trim(rule[RuleName]);
+}
+
+std::vector<SettingsRowValues> GeneralSettingsRows(const GeneralSettingsForm& form,
+                                                   const std::map<QString, StoredText>& stored) {
   std::vector<SettingsRowValues> rows;
-  const auto text = [&rows](const char* key, const QString& value) {
-    rows.push_back(Row(kSettingsSection, QLatin1String(key), OneLineText(value), std::nullopt, kTextKeyType));
+  const auto text = [&rows, &stored](const char* key, const QString& value) {
+    const auto found = stored.find(QLatin1String(key));
+    const QString written =
+        WrittenText(value, found == stored.end() ? std::nullopt : std::optional<StoredText>(found->second));
+    rows.push_back(Row(kSettingsSection, QLatin1String(key), written, std::nullopt, kTextKeyType));
   };
   const auto number = [&rows](const char* key, const QString& value) {
     rows.push_back(Row(kSettingsSection, QLatin1String(key), QString(), value, kNumberKeyType));
@@ -118,13 +135,13 @@ std::vector<SettingsRowValues> GeneralSettingsRows(const GeneralSettingsForm& fo
 std::vector<SettingsRowValues> RuleRows(RuleRecord& rule, int position) {
   for (const int field : {static_cast<int>(RuleAuthorSource), static_cast<int>(RuleDoctypeSource)})
     if (rule[field].isEmpty()) rule[field] = QStringLiteral("Default");
-  const QString name = OneLineText(rule[RuleName]);
+  const QString name = WrittenRuleName(rule);
   std::vector<SettingsRowValues> rows;
   for (const int field : WrittenRuleFields()) {
     if (LeftOut(field, rule[field])) continue;
     if (IsTextField(field))
-      rows.push_back(
-          Row(RuleFieldKey(field), name, OneLineText(rule[field]), QString::number(position), kTextKeyType));
+      rows.push_back(Row(RuleFieldKey(field), name, WrittenRuleText(rule, field), QString::number(position),
+                         kTextKeyType));
     else
       rows.push_back(Row(RuleFieldKey(field), name, std::nullopt, WholeOf(rule[field]), kNumberKeyType));
   }
@@ -156,12 +173,12 @@ void ApplyGeneralSettings(SharedState& state, const GeneralSettingsForm& form) {
 
 QStringList OverLongTexts(const RuleRecord& rule, dm::ColumnUnits units) {
   QStringList lines;
-  const QString name = OneLineText(rule[RuleName]);
+  const QString name = WrittenRuleName(rule);
   if (const qsizetype places = ColumnPlaces(name, units); places > kMaxRuleNameLength)
     lines << QStringLiteral("Name Length Is %1:%2").arg(QString::number(places), name);
   for (const int field : WrittenRuleFields()) {
     if (!IsTextField(field)) continue;
-    const QString text = OneLineText(rule[field]);
+    const QString text = WrittenRuleText(rule, field);
     if (const qsizetype places = ColumnPlaces(text, units); places > kMaxTextLength)
       lines << LengthLabel(field) + QString::number(places) + u':' + text;
   }

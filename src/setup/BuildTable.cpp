@@ -363,6 +363,18 @@ bool MakeQueue(SharedState& state, const QString& library) {
   return ok;
 }
 
+// Rows an import stopped before holder rows were written are nobody's to remove: the set-up says once
+// where they are, and the operating notes tell a DBA how to see and remove them.
+void SayUnheldAsideRows(SharedState& state) {
+  const QStringList unheld = UnheldAsideRows(state);
+  if (unheld.isEmpty()) return;
+  LogWithDash(state, QStringLiteral("Warning: TREL_SETTINGS holds rows that a rules import stopped under an "
+                                    "earlier version left aside, which nothing removes: %1. They take no "
+                                    "part in the rules; docs/operating.md (\"Rows set aside by a stopped "
+                                    "import\") tells how to remove them.")
+                         .arg(unheld.join(QStringLiteral(", "))));
+}
+
 // The settings table made, or its registration and index completed, and the rows a stopped rules
 // import of this station left aside in it removed; one of the name that another made is said once by
 // the look before its set-up, and nothing is made on it.
@@ -376,7 +388,10 @@ bool MakeSettings(SharedState& state) {
     if (!SetupSettingsTable(state) || !RegisteredAsItStands(state, kSettingsTable)) return false;
   }
   if (!IsOracle(state) && !MakeMissingIndex(state, kSettingsIndexStatement)) ok = false;
-  if (state.Library.SettingsTableExists) RemoveStoppedAsideRows(state);
+  if (state.Library.SettingsTableExists) {
+    RemoveStoppedAsideRows(state);
+    SayUnheldAsideRows(state);
+  }
   return ok;
 }
 

@@ -308,47 +308,142 @@ TEST_F(EditorKeepsStoredValues, ACharacterTypedInPartsKeepsThePartsThatFit) {
   }
 }
 
-// A rule comes in from a rules file, and the editor then saves another rule beside it: the imported
-// rule's texts stay as the file gave them. A text the editor could not keep as it stands, a line
-// break in a quoted value of the criteria, is refused at the import, naming its line.
-TEST_F(EditorKeepsStoredValues, AnImportedRuleOutlivesASaveOfAnotherRule) {
-  const QString file = TempPath(QStringLiteral("rules.csv"));
-  const auto import = [&](const QString& criteria, bool refused) {
-    QFile csv(file);
-    ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    csv.write(
-        QStringLiteral(
-            "\"SECTION_KEY\",\"SUB_KEY\",\"KEY_TYPE\",\"INT_VAL\",\"DATE_VAL\","
-            "\"BOOLEAN_VAL\", \"CHAR_VAL\"\r\n"
-            "\"RULE_TEMPLATE\",\"IMPORTED\",\"1\",\"1\",\"\",\"0\",\"%LIBRARY% %\\% %AUTHOR.USER_ID%\"\r\n"
-            "\"RULE_VALUES\",\"IMPORTED\",\"1\",\"1\",\"\",\"0\",\"%1\"\r\n")
-            .arg(criteria)
-            .toUtf8());
-    csv.close();
+// Texts from an earlier version, a DBA's script or a word processor, as a rules file brings them in:
+// a line break inside a quoted literal, a no-break space, line and paragraph separators, blanks
+// around a workspace name, a template ending in a blank, a default workspace between blanks.
+struct ImportedText {
+  const char* Section;
+  const char* Key;
+  QString Text;
+  int Position;
+};
+
+const ImportedText kImportedTexts[] = {
+    {"RULE_VALUES", "DEFAULT", QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1},
+    {"RULE_TEMPLATE", "DEFAULT", QStringLiteral("%LIBRARY% %\\% %AUTHOR.USER_ID%"), 1},
+    {"RULE_VALUES", "NEVER OPENED", QStringLiteral("%DOCNAME% <> 'a\r\nb'"), 2},
+    {"RULE_TEMPLATE", "NEVER OPENED", QStringLiteral("%LIBRARY% %\\% %AUTHOR.USER_ID% "), 2},
+    {"RULE_WORKSPACE_NAME", "NEVER OPENED", QStringLiteral("  Team "), 2},
+    {"RULE_SECURITY", "NEVER OPENED", QStringLiteral("GROUP:DOCS_USERS = 45;\u2029GROUP:A = 255"), 2},
+    {"RULE_VALUES", "LOOKED AT", QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = 'TAX\u00A0A'"), 3},
+    {"RULE_TEMPLATE", "LOOKED AT", QStringLiteral("TAX %\\% %CLIENT.CLIENT_ID%\u2028B "), 3},
+    {"RULE_WORKSPACE_NAME", "LOOKED AT", QStringLiteral("Team\u00A0B"), 3},
+    {"RULE_EMAIL_TEMPLATE", "LOOKED AT", QStringLiteral(" %AUTHOR%\tfirm\n"), 3},
+    {"RULE_AUTOBUILDER_TEXT", "LOOKED AT", QStringLiteral("[OWNER].MATTER M|M.X = 'a\rb'"), 3},
+    {"SETTINGS", "DEFAULT_WORKSPACE", QStringLiteral(" Client Files "), 0},
+    {"SETTINGS", "PEOPLE_WS_COLUMN", QStringLiteral("ACTIVE"), 0},
+    {"SETTINGS", "PEOPLE_WS_VALUE", QStringLiteral("Y\u00A0"), 0},
+};
+
+class ImportedTextsOnEngines : public EditorKeepsStoredValues, public ::testing::WithParamInterface<Engine> {
+ protected:
+  void SetUp() override {
+    const Engine other = GetParam() == Engine::Oracle ? Engine::SqlServer : Engine::Oracle;
+    StartLibraries({}, {{kLibA, GetParam()}, {kLibB, other}});
+    state.Program.MailAvailable = true;
     sim->Session()->LibraryChooser = [](const QStringList&) { return kLibA; };
+  }
+
+  void ImportFile(const QString& file) {
     dialogs.ExpectText(file);
-    if (!refused) dialogs.Expect(BoxAnswer::Yes);
+    dialogs.Expect(BoxAnswer::Yes);
     dialogs.Expect(BoxAnswer::Ok);
     MNAmbrellisImportFromFile_Click(state);
-  };
-  const auto before = SystemRowValues(kLibA);
-  import(QStringLiteral("%DOCNAME% <> 'a,b\r\nc'"), true);
-  EXPECT_TRUE(dialogs.boxes.back().text.contains(
-      QStringLiteral("line 3 (RULE_VALUES \"IMPORTED\") holds what the rules editor cannot show or store as "
-                     "it stands: its CHAR_VAL holds a line break (U+000D)")))
-      << dialogs.boxes.back().text.toStdString();
-  EXPECT_EQ(SystemRowValues(kLibA), before);
+  }
+  QByteArray ExportFile(const QString& file) {
+    dialogs.ExpectText(file);
+    if (QFile::exists(file)) dialogs.Expect(BoxAnswer::Yes);
+    dialogs.Expect(BoxAnswer::Ok);
+    MNAmbrellisExportToFile_Click(state);
+    QFile csv(file);
+    return csv.open(QIODevice::ReadOnly) ? csv.readAll() : QByteArray();
+  }
+  // The stored text of every imported row, as the library holds it.
+  QStringList ImportedRowsNow() {
+    QStringList rows;
+    for (const ImportedText& t : kImportedTexts)
+      rows << QStringLiteral("%1 %2 = %3")
+                  .arg(QLatin1String(t.Section), QLatin1String(t.Key),
+                       StoredValue(kLibA, QLatin1String(t.Section), QLatin1String(t.Key)));
+    return rows;
+  }
+};
 
-  const QString criteria = QStringLiteral("%DOCNAME% <> 'a,  b'  OR  %DOCNAME% = 'O''Brien'");
-  import(criteria, false);
-  ASSERT_EQ(StoredValue(kLibA, QStringLiteral("RULE_VALUES"), QStringLiteral("IMPORTED")), criteria);
+// The library takes the file's texts as they are; the editor opens, shows one rule, adds another and
+// saves, and every imported text keeps every byte; the library's export then comes back through an
+// import to the same file, byte for byte, and the same rows.
+TEST_P(ImportedTextsOnEngines, OutliveASaveOfAnotherRuleAndTheRulesFileBothWays) {
+  QString csv = QStringLiteral(
+      "\"SECTION_KEY\",\"SUB_KEY\",\"KEY_TYPE\",\"INT_VAL\",\"DATE_VAL\",\"BOOLEAN_VAL\", \"CHAR_VAL\"\r\n");
+  QStringList expected;
+  for (const ImportedText& t : kImportedTexts) {
+    csv += QStringLiteral("\"%1\",\"%2\",\"1\",\"%3\",\"\",\"0\",\"%4\"\r\n")
+               .arg(QLatin1String(t.Section), QLatin1String(t.Key), QString::number(t.Position), t.Text);
+    expected << QStringLiteral("%1 %2 = %3").arg(QLatin1String(t.Section), QLatin1String(t.Key), t.Text);
+  }
+  const QString file = TempPath(QStringLiteral("rules.csv"));
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(csv.toUtf8());
+  }
+  ImportFile(file);
+  ASSERT_EQ(ImportedRowsNow(), expected) << dialogs.boxes.back().text.toStdString();
+
   Open();
+  Pick(2);
+  EXPECT_TRUE(window->TextFolderRule->toPlainText().contains(QStringLiteral("\u27E6NBSP\u27E7")))
+      << "a no-break space shows as a mark";
   dialogs.ExpectText(QStringLiteral("Second"));
   window->ButtonRuleAdd_Click();
+  const QString summary = Save();
+  EXPECT_TRUE(summary.startsWith(QLatin1String("4 Rule(s)"))) << summary.toStdString();
+  EXPECT_EQ(ImportedRowsNow(), expected);
+
+  // A file carries a NULL number as 0.
+  const auto carried = [this] {
+    auto rows = SystemRowValues(kLibA);
+    for (auto& row : rows)
+      for (const size_t number : {3, 4})
+        if (row[number].isNull()) row[number] = QStringLiteral("0");
+    return rows;
+  };
+  const QByteArray first = ExportFile(TempPath(QStringLiteral("first.csv")));
+  const auto rows = carried();
+  ImportFile(TempPath(QStringLiteral("first.csv")));
+  EXPECT_EQ(carried(), rows);
+  EXPECT_EQ(ExportFile(TempPath(QStringLiteral("second.csv"))), first);
+  EXPECT_EQ(ImportedRowsNow(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportedTextsOnEngines,
+                         ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) { return dmsim::EngineName(info.param).toStdString(); });
+
+// A box the user changes is stored as the user left it: the characters its marks stand for stay where
+// they are, a line break goes to one line as a typed one does, and the marks are never stored.
+TEST_F(EditorKeepsStoredValues, AChangedBoxKeepsWhatItsMarksStandFor) {
+  const QString criteria = QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = 'TAX\u00A0A' AND %DOCNAME% <> 'x\r\ny'");
+  Exec(kLibA, QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = '%1' "
+                             "WHERE SECTION_KEY = 'RULE_VALUES' AND SUB_KEY = 'TAX'")
+                  .arg(QString(criteria).replace(u'\'', QStringLiteral("''"))));
+  StoreText(QStringLiteral("RULE_WORKSPACE_NAME"), QStringLiteral("TAX"), QStringLiteral("Team\u2028B"));
+  Open();
+  Pick(1);
+  EXPECT_EQ(window->TextFolderRule->toPlainText(),
+            QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = 'TAX\u27E6NBSP\u27E7A' "
+                           "AND %DOCNAME% <> 'x\u27E6CR\u27E7\u27E6LF\u27E7y'"));
+  EXPECT_EQ(window->TextRuleWorkspaceName->text(), QStringLiteral("Team\u27E6LS\u27E7B"));
+  window->TextFolderRule->moveCursor(QTextCursor::End);
+  Type(window->TextFolderRule, QStringLiteral(" OR 1 = 1"));
+  window->TextRuleWorkspaceName->end(false);
+  Type(window->TextRuleWorkspaceName, QStringLiteral("2"));
+  Pick(0);
   EXPECT_TRUE(Save().startsWith(QLatin1String("2 Rule(s)")));
-  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_VALUES"), QStringLiteral("IMPORTED")), criteria);
-  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_TEMPLATE"), QStringLiteral("IMPORTED")),
-            QStringLiteral("%LIBRARY% %\\% %AUTHOR.USER_ID%"));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_VALUES"), QStringLiteral("TAX")),
+            QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = 'TAX\u00A0A' AND %DOCNAME% <> 'x  y' OR 1 = 1"));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_WORKSPACE_NAME"), QStringLiteral("TAX")),
+            QStringLiteral("Team\u2028B2"));
 }
 
 TEST_F(EditorKeepsStoredValues, ARenamedRuleTakesItsMailRowsAlong) {

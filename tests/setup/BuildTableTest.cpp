@@ -516,6 +516,42 @@ TEST_P(BuildTableTest, RemovesTheRowsAKilledImportOfThisStationLeft) {
   EXPECT_EQ(Scalar(kMain, aside), QStringLiteral("0"));
 }
 
+// An import stopped by an earlier version left rows aside with no holder row: nothing may remove them,
+// and the set-up names them in one line, with their count; rows a holder row names are left to it.
+TEST_P(BuildTableTest, NamesOnceTheRowsAnImportLeftAsideWithoutAHolder) {
+  Install();
+  ASSERT_TRUE(BuildTable(state));
+  host::StationClaims claims(TempPath(QStringLiteral("claims")));
+  state.Claims = &claims;
+  state.Program.MachineName = QStringLiteral("WS1");
+  const auto row = [this](const QString& master, const QString& section, const QString& text) {
+    Exec(kMain,
+         QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, "
+                        "KEY_TYPE) VALUES ('%1', '%2', 'R', '%3', 1)")
+             .arg(master, section, text));
+  };
+  for (int i = 1; i <= 5; ++i) {
+    row(QStringLiteral("AMBRELLIS_IMPORT_0123456789AB"), QStringLiteral("RULE_VALUES"), QString::number(i));
+    row(QStringLiteral("AMBRELLIS_IMPORT_FEDCBA987654"), QStringLiteral("RULE_VALUES"), QString::number(i));
+  }
+  row(QStringLiteral("AMBRELLIS_REPLACED_0123456789AC"), QStringLiteral("SETTINGS"), QStringLiteral("x"));
+  row(QStringLiteral("AMBRELLIS_ASIDE"), QStringLiteral("FEDCBA987654"), QStringLiteral("WS9"));
+  const QString all =
+      QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY <> 'AMBRELLIS'");
+  const QString before = Scalar(kMain, all);
+
+  ClearLog();
+  Install(true, BoxAnswer::No);
+  EXPECT_TRUE(BuildTable(state));
+  const QStringList said = LogLines().filter(QStringLiteral("left aside, which nothing removes"));
+  ASSERT_EQ(said.size(), 1) << LogText().toStdString();
+  EXPECT_TRUE(said.first().contains(
+      QStringLiteral(": AMBRELLIS_IMPORT_0123456789AB (5 rows), AMBRELLIS_REPLACED_0123456789AC (1 row).")))
+      << said.first().toStdString();
+  EXPECT_FALSE(said.first().contains(QStringLiteral("FEDCBA987654")));
+  EXPECT_EQ(Scalar(kMain, all), before);
+}
+
 // A set-up with one of its own statements failing says it did not complete; one whose addition beside
 // the queue (an index, the lock tables' keys) fails completes with a warning. The next one, keeping the
 // queue, makes what is missing, and the library ends as a set-up without faults leaves it.

@@ -10,7 +10,9 @@
 #include "common/library/QueueItem.h"
 #include "common/library/SettingsRowValues.h"
 #include "common/library/SettingsTable.h"
+#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "platform/dm/DmSqlObject.h"
 #include "platform/host/StationClaim.h"
 
 namespace amb {
@@ -113,6 +115,37 @@ AsideHold::~AsideHold() {
   if (!claimed_) return;
   RemoveHolderRow(state_, keys_.Token);
   state_.Claims->Retire(ClaimOf(keys_.Token));
+}
+
+QStringList UnheldAsideRows(SharedState& state) {
+  const std::optional<std::vector<SettingsRowValues>> holders = ReadSettingsRows(state, kHolderKey);
+  if (!holders) return {};
+  QStringList held;
+  for (const SettingsRowValues& holder : *holders) {
+    const AsideKeys keys = KeysOf(holder[ExchangeColumn::SectionKey].value_or(QString()));
+    held << keys.Incoming << keys.Replaced;
+  }
+  const int engine = state.Library.DatabaseEngine;
+  const auto like = [engine](const QString& prefix) {
+    return QStringLiteral("MASTER_KEY LIKE '%1%'%2")
+        .arg(FixSQLText(EscapeLikeLiteral(prefix, engine)), LikeEscapeClause(engine));
+  };
+  const bool ran =
+      RunSQL(state, QStringLiteral("SELECT MASTER_KEY, COUNT(*) FROM [OWNER].TREL_SETTINGS "
+                                   "WHERE %1 OR %2 GROUP BY MASTER_KEY ORDER BY MASTER_KEY")
+                        .arg(like(KeysOf(QString()).Incoming), like(KeysOf(QString()).Replaced)));
+  QStringList unheld;
+  if (ran && !SqlFailed(state) && state.Session.SQLObject->RowCount() > 0) {
+    do {
+      const QString key = SqlValue(state, 1);
+      const QString count = SqlValue(state, 2);
+      if (!key.isEmpty() && !held.contains(key))
+        unheld << QStringLiteral("%1 (%2)").arg(
+            key, count == QLatin1String("1") ? QStringLiteral("1 row") : count + QStringLiteral(" rows"));
+    } while (SqlNextRow(state) != 0);
+  }
+  ReleaseSqlResults(state);
+  return unheld;
 }
 
 void RemoveStoppedAsideRows(SharedState& state) {

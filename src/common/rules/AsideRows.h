@@ -6,6 +6,7 @@
 // replacement was stopped, and removes what it left. Another station's rows stay: only a copy on
 // that station can tell whether they are still someone's.
 #include <QString>
+#include <QStringList>
 
 namespace amb {
 
@@ -41,6 +42,11 @@ class AsideHold {
   AsideKeys keys_;
   bool claimed_ = false;
 };
+
+// The keys of rules rows written aside that no holder row names, each with its number of rows: an
+// import stopped before the program wrote holder rows left them, and nothing removes them but a DBA
+// (docs/operating.md). Empty when there are none or they cannot be read.
+QStringList UnheldAsideRows(SharedState& state);
 
 // Removes the rows, and then the holder rows, of the replacements and saves of this station whose
 // token no living copy on this machine holds. A holder row that cannot be read or judged is left.

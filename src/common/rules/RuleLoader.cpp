@@ -53,6 +53,7 @@ void ClearStore(SharedState& state) {
   ++state.Rules.RulesLoads;
   for (const auto& spec : kTextSettings) state.Rules.*spec.Variable = QString();
   for (const auto& spec : kNumberSettings) state.Rules.*spec.Variable = 0;
+  state.Rules.StoredSettings.clear();
 }
 
 int AddRule(SharedState& state, RuleRecord rule) {
@@ -83,12 +84,19 @@ QString FieldsStatement(int engine) {
       .arg(substring);
 }
 
+QString UntrimmedText(SharedState& state) {
+  QString text = SqlValue(state, ColFirstSlice) + SqlValue(state, ColSecondSlice);
+  for (int column = ColSecondSlice + 1; column <= kLastSliceColumn; ++column) text += SqlValue(state, column);
+  return text;
+}
+
 void ApplySettingRow(SharedState& state) {
   const QString key = Trim(SqlValue(state, ColName)).toUpper();
   for (const auto& spec : kTextSettings) {
     if (key != QLatin1String(spec.Key)) continue;
     const QString value = SqlValue(state, ColFirstSlice);
     state.Rules.*spec.Variable = spec.Trimmed ? Trim(value) : value;
+    state.Rules.StoredSettings[key] = {state.Rules.*spec.Variable, UntrimmedText(state)};
     return;
   }
   for (const auto& spec : kNumberSettings) {
@@ -110,12 +118,6 @@ int RuleFor(SharedState& state, const QString& library, const QString& name) {
   rule[RuleProfileForm] = QString();
   rule[RulePurpose] = QStringLiteral("0");
   return AddRule(state, std::move(rule));
-}
-
-QString UntrimmedText(SharedState& state) {
-  QString text = SqlValue(state, ColFirstSlice) + SqlValue(state, ColSecondSlice);
-  for (int column = ColSecondSlice + 1; column <= kLastSliceColumn; ++column) text += SqlValue(state, column);
-  return text;
 }
 
 QString WholeText(SharedState& state) {
@@ -140,6 +142,7 @@ void ApplyRuleRow(SharedState& state, const QString& library, const QString& sec
   switch (spec->Kind) {
     case RuleFieldKind::Text:
       rule[spec->Field] = WholeText(state);
+      rule.AsStored[static_cast<size_t>(spec->Field)] = StoredText{rule[spec->Field], UntrimmedText(state)};
       break;
     case RuleFieldKind::Number:
       rule[spec->Field] = FormatWhole(Val(SqlValue(state, ColNumber)));
@@ -179,8 +182,12 @@ void LoadFieldsAndSettings(SharedState& state, const QString& library) {
 void FoldRootFolders(SharedState& state) {
   for (int r = 1; r <= state.Rules.RuleCount; ++r) {
     RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(r)];
-    if (!rule[RuleRootFolder].isEmpty())
-      rule[RuleTemplate] = rule[RuleRootFolder] + kTemplateLevelSeparator + rule[RuleTemplate];
+    if (rule[RuleRootFolder].isEmpty()) continue;
+    rule[RuleTemplate] = rule[RuleRootFolder] + kTemplateLevelSeparator + rule[RuleTemplate];
+    // The root folder becomes the template's first level for good; the template's own text stays.
+    std::optional<StoredText>& stored = rule.AsStored[static_cast<size_t>(RuleTemplate)];
+    stored = StoredText{rule[RuleTemplate], rule[RuleRootFolder] + kTemplateLevelSeparator +
+                                                (stored ? stored->Stored : QString())};
   }
 }
 

@@ -4,6 +4,7 @@
 // "1"/"0", level fields a template level counted from 1.
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace amb {
@@ -56,8 +57,18 @@ enum RuleField : int {
   RuleEmailLibrary = 52,
 };
 
+// A text as its row held it when the rules were loaded, beside the value the loader made of it
+// (trimmed, a root folder put in front of a template): while a field still holds that value, the
+// row is written back as it was stored.
+struct StoredText {
+  QString Loaded;
+  QString Stored;
+};
+
 struct RuleRecord {
   std::array<QString, kRuleFieldCount> Fields;
+  // The text fields' rows as loaded, by field; none for a field without a row or a rule made here.
+  std::array<std::optional<StoredText>, kRuleFieldCount> AsStored;
 
   QString& operator[](int field) { return Fields[static_cast<size_t>(field)]; }
   const QString& operator[](int field) const { return Fields[static_cast<size_t>(field)]; }

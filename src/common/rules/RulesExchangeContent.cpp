@@ -6,7 +6,6 @@
 
 #include "common/ColumnLimits.h"
 #include "common/TextSemantics.h"
-#include "common/rules/EditorKeptTexts.h"
 #include "common/rules/RulesExchangeCsv.h"
 
 namespace amb {
@@ -139,16 +138,6 @@ bool ReadRow(const CsvRecord& record, const std::vector<ExchangeColumn>& columns
   return true;
 }
 
-// A row the rules editor would store otherwise on its next save is refused now, naming it.
-bool KeptByTheEditor(const SettingsRowValues& row, QString& error) {
-  const QString changed = TextTheEditorWouldChange(row);
-  if (changed.isEmpty()) return true;
-  error = QStringLiteral("line %1 (%2 %3) holds what the rules editor cannot show or store as it stands: %4")
-              .arg(QString::number(row.Line), row[ExchangeColumn::SectionKey].value_or(QString()),
-                   Shown(row[ExchangeColumn::SubKey].value_or(QString())), changed);
-  return false;
-}
-
 // Every field goes between quotes, so that a reader that takes each quoted text in turn finds each
 // column in its place. A NULL number is written 0, any other NULL as the empty text.
 QString FieldText(ExchangeColumn column, const std::optional<QString>& value) {
@@ -187,8 +176,7 @@ ExchangeContent ReadExchangeContent(const QString& text, dm::ColumnUnits units) 
   if (!ReadHeader(parse.Records.front(), columns, content.Error)) return content;
   for (size_t i = 1; i < parse.Records.size(); ++i) {
     SettingsRowValues row;
-    if (!ReadRow(parse.Records[i], columns, units, row, content.Error) ||
-        !KeptByTheEditor(row, content.Error)) {
+    if (!ReadRow(parse.Records[i], columns, units, row, content.Error)) {
       content.Rows.clear();
       return content;
     }

@@ -31,6 +31,7 @@
 #include "editor/window/FormHelpText.h"
 #include "editor/window/LayoutHelpers.h"
 #include "widgets/ControlBuilders.h"
+#include "widgets/StoredTextBox.h"
 #include "widgets/TextScaledForm.h"
 
 namespace amb {
@@ -169,9 +170,9 @@ void AmbrellisConfiguration::keyPressEvent(QKeyEvent* event) {
 
 RuleControls AmbrellisConfiguration::ReadRuleControls() const {
   RuleControls form;
-  form.Criteria = TextFolderRule->toPlainText();
+  form.Criteria = StoredTextOf(TextFolderRule);
   form.Template = TemplateLevels();
-  form.Security = TextFolderSecurity->toPlainText();
+  form.Security = StoredTextOf(TextFolderSecurity);
   form.FolderForm = ComboFolderForm->currentText();
   form.ProfileForm = ComboProfileForm->currentText();
   form.Purpose = ComboRulePurpose->currentText();
@@ -183,12 +184,12 @@ RuleControls AmbrellisConfiguration::ReadRuleControls() const {
   form.AutofolderLevel = ComboAutoFolder->currentIndex();
   form.EmailLevel = ComboEmailLevel->currentIndex();
   form.QuickSearchFilter = ComboQuickSearchFilter->currentIndex();
-  form.AutobuilderText = TextAutobuilder->toPlainText();
+  form.AutobuilderText = StoredTextOf(TextAutobuilder);
   form.WorkspaceDocAge = TextWorkspaceDocAge->text();
-  form.WorkspaceName = TextRuleWorkspaceName->text();
-  form.WorkspaceGroup = TextWorkspaceGroup->text();
+  form.WorkspaceName = StoredTextOf(TextRuleWorkspaceName);
+  form.WorkspaceGroup = StoredTextOf(TextWorkspaceGroup);
   form.QuickSearchDateRange = TextRuleQuickSearchDateRange->text();
-  form.EmailTemplate = TextEmailTemplate->toPlainText();
+  form.EmailTemplate = StoredTextOf(TextEmailTemplate);
   for (const auto& [field, box] : RuleChecks) form.Checks[field] = CheckValueOf(box->checkState());
   return form;
 }
@@ -209,22 +210,22 @@ void SelectText(QComboBox* combo, const QString& text) {
 }  // namespace
 
 void AmbrellisConfiguration::ShowRuleControls(const RuleControls& form) {
-  TextFolderRule->setPlainText(form.Criteria);
+  ShowStoredText(TextFolderRule, form.Criteria);
   ShowTemplate(form.Template);
-  TextFolderSecurity->setPlainText(form.Security);
+  ShowStoredText(TextFolderSecurity, form.Security);
   for (const auto& [field, box] : RuleChecks) box->setCheckState(CheckStateOf(form.Checks.value(field)));
   ComboWorkspaceAuthor->setCurrentIndex(form.WorkspaceAuthor);
   ComboWorkspaceTypist->setCurrentIndex(form.WorkspaceTypist);
   SelectText(ComboAuthorSource, form.AuthorSource);
   ComboAutoFolder->setCurrentIndex(form.AutofolderLevel);
-  TextAutobuilder->setPlainText(form.AutobuilderText);
+  ShowStoredText(TextAutobuilder, form.AutobuilderText);
   TextWorkspaceDocAge->setText(form.WorkspaceDocAge);
-  ShowWhole(TextRuleWorkspaceName, form.WorkspaceName);
+  ShowStoredText(TextRuleWorkspaceName, form.WorkspaceName);
   SelectText(ComboDocTypeSource, form.DocTypeSource);
-  TextWorkspaceGroup->setText(form.WorkspaceGroup);
+  ShowStoredText(TextWorkspaceGroup, form.WorkspaceGroup);
   ComboQuickSearchFilter->setCurrentIndex(form.QuickSearchFilter);
   ShowWhole(TextRuleQuickSearchDateRange, form.QuickSearchDateRange);
-  TextEmailTemplate->setPlainText(form.EmailTemplate);
+  ShowStoredText(TextEmailTemplate, form.EmailTemplate);
   ComboEmailLevel->setCurrentIndex(form.EmailLevel);
   SelectText(ComboRuleMasterLibrary, form.MasterLibrary);
   SelectText(ComboFolderForm, form.FolderForm);
@@ -478,8 +479,8 @@ void AmbrellisConfiguration::ButtonOK_Click() {
 GeneralSettingsForm AmbrellisConfiguration::ReadGeneralSettings() const {
   GeneralSettingsForm form;
   form.ProfileExcludeColumn = ComboProfileExcludeColumn->currentText();
-  form.DefaultWorkspace = TextDefaultWorkspace->text();
-  form.EmailServer = TextEMailServer->text();
+  form.DefaultWorkspace = StoredTextOf(TextDefaultWorkspace);
+  form.EmailServer = StoredTextOf(TextEMailServer);
   form.DefaultFolderLibrary = ComboDefaultFolderLibrary->currentText();
   form.MaxItemsToSort = TextMaxItemsToSort->text();
   form.ContinueOnMove = CheckValueOf(CheckContinueOnMove->checkState());
@@ -488,7 +489,7 @@ GeneralSettingsForm AmbrellisConfiguration::ReadGeneralSettings() const {
   form.TopLevelWarning = CheckValueOf(CheckTopLevelWarning->checkState());
   form.DoDeletedDocs = CheckValueOf(CheckDoDeletedDocs->checkState());
   form.PeopleWsColumn = ComboPeopleWSColumn->currentText();
-  form.PeopleWsValue = TextPeopleWSValue->text();
+  form.PeopleWsValue = StoredTextOf(TextPeopleWSValue);
   return form;
 }
 

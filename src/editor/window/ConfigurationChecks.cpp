@@ -17,6 +17,7 @@
 #include "editor/FieldHelpTexts.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/FormHelpText.h"
+#include "widgets/StoredTextBox.h"
 
 namespace amb {
 
@@ -94,7 +95,7 @@ void AmbrellisConfiguration::ButtonTest_Click() {
       QApplication::restoreOverrideCursor();
     }
   };
-  SendTestMessage(state_, TextEMailServer->text(), view);
+  SendTestMessage(state_, StoredTextOf(TextEMailServer), view);
 }
 
 // --- Keys -------------------------------------------------------------------------------------------

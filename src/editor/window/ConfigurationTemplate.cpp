@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "common/BoxMarks.h"
 #include "common/SharedState.h"
 #include "common/UiPort.h"
 #include "editor/TemplateCommands.h"
@@ -21,6 +22,18 @@
 #include "editor/window/DragTokens.h"
 
 namespace amb {
+
+namespace {
+
+// Where a level node keeps its text; it shows the text with marks for what the tree cannot show.
+constexpr int kLevelTextRole = Qt::UserRole + 1;
+
+TemplateLevel NodeLevel(const QTreeWidgetItem* node) {
+  const QVariant text = node->data(0, kLevelTextRole);
+  return {text.isValid() ? text.toString() : node->text(0), node->data(0, Qt::UserRole).toString()};
+}
+
+}  // namespace
 
 void AmbrellisConfiguration::WireTemplateHandlers() {
   connect(MNTemplateInsertAbove, &QAction::triggered, this, [this] { MNTemplateInsertAbove_Click(); });
@@ -44,7 +57,7 @@ TemplateChain AmbrellisConfiguration::TemplateLevels() const {
   for (QTreeWidgetItem* node = TreeFolderTemplate->topLevelItemCount() ? TreeFolderTemplate->topLevelItem(0)
                                                                        : nullptr;
        node; node = node->childCount() ? node->child(0) : nullptr)
-    levels.push_back({node->text(0), node->data(0, Qt::UserRole).toString()});
+    levels.push_back(NodeLevel(node));
   return levels;
 }
 
@@ -53,9 +66,10 @@ void AmbrellisConfiguration::ShowTemplate(const TemplateChain& levels) {
   TreeFolderTemplate->clear();
   QTreeWidgetItem* above = nullptr;
   for (const TemplateLevel& level : levels) {
-    auto* node = above ? new QTreeWidgetItem(above, QStringList{level.Text})
-                       : new QTreeWidgetItem(TreeFolderTemplate, QStringList{level.Text});
+    const QStringList shown{MarkedForBox(level.Text)};
+    auto* node = above ? new QTreeWidgetItem(above, shown) : new QTreeWidgetItem(TreeFolderTemplate, shown);
     node->setData(0, Qt::UserRole, level.Tag);
+    node->setData(0, kLevelTextRole, level.Text);
     above = node;
   }
   TreeFolderTemplate->expandAll();
@@ -117,7 +131,7 @@ void AmbrellisConfiguration::TreeFolderTemplate_NodeClick(QTreeWidgetItem* node)
   if (!node) return;
   const QString tag = node->data(0, Qt::UserRole).toString();
   TreeFolderTemplate->setToolTip(tag.isEmpty() ? QString() : QStringLiteral("Root Folder #") + tag);
-  if (!node->text(0).isEmpty()) return;
+  if (!NodeLevel(node).Text.isEmpty()) return;
   TemplateMenuLevel = LevelOf(node);
   TemplateChain levels = TemplateLevels();
   if (PromptEmptyLevel(state_, levels, TemplateMenuLevel)) ShowTemplate(levels);
@@ -140,7 +154,7 @@ void AmbrellisConfiguration::TreeFolderTemplate_DblClick() {
 // --- Drags and drops --------------------------------------------------------------------------------
 
 bool AmbrellisConfiguration::TreeFolderTemplate_StartDrag(QTreeWidgetItem* node) {
-  if (!node || !LevelDraggable({node->text(0), node->data(0, Qt::UserRole).toString()})) return false;
+  if (!node || !LevelDraggable(NodeLevel(node))) return false;
   TemplateDragLevel = LevelOf(node);
   if (node->childCount()) TreeFolderTemplate->scrollToItem(node->child(0));
   return true;

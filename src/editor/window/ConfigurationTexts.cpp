@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/BoxMarks.h"
 #include "editor/RuleTextCommands.h"
 #include "editor/RuleTexts.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/DragTokens.h"
+#include "widgets/StoredTextBox.h"
 
 namespace amb {
 
@@ -122,8 +124,9 @@ void AmbrellisConfiguration::TextFolderRule_LostFocus() {
 }
 
 void AmbrellisConfiguration::TextEmailTemplate_LostFocus() {
-  if (TextEmailTemplate->toPlainText().isEmpty()) return;
-  TextEmailTemplate->setPlainText(CleanEmailTemplate(TextEmailTemplate->toPlainText()));
+  // What the user typed is cleaned; a stored template that was only looked at stays as it is.
+  if (TextEmailTemplate->toPlainText().isEmpty() || ShowsItsStoredText(TextEmailTemplate)) return;
+  TextEmailTemplate->setPlainText(MarkedForBox(CleanEmailTemplate(StoredTextOf(TextEmailTemplate))));
 }
 
 // --- Security template ------------------------------------------------------------------------------

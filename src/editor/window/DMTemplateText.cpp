@@ -15,6 +15,7 @@
 #include "editor/TemplateCommands.h"
 #include "editor/window/LayoutHelpers.h"
 #include "widgets/ModalWindows.h"
+#include "widgets/StoredTextBox.h"
 #include "widgets/TextScaledForm.h"
 #include "widgets/TypedTextBox.h"
 
@@ -84,7 +85,7 @@ bool DMTemplateText::Form_Load() {
   const TemplateLevel& level = levels_[static_cast<size_t>(level_ - 1)];
   FrameTemplateText->setTitle(QStringLiteral("Complete the template information for Level ") +
                               FormatWhole(level_));
-  TextTemplateText->setPlainText(level.Text);
+  ShowStoredText(TextTemplateText, level.Text);
   TextRuleParseCharacters->setText(Trim(level.Tag));
   return true;
 }
@@ -96,9 +97,9 @@ bool DMTemplateText::Open() {
 }
 
 void DMTemplateText::ButtonOK_Click() {
-  QString text = TextTemplateText->toPlainText();
+  QString text = StoredTextOf(TextTemplateText);
   const LevelSave outcome = SaveTemplateLevel(state_, levels_, level_, text, TextRuleParseCharacters->text());
-  TextTemplateText->setPlainText(text);
+  ShowStoredText(TextTemplateText, text);
   if (outcome == LevelSave::TooLong || outcome == LevelSave::Refused) return;
   if (outcome == LevelSave::Saved) {
     saved_ = true;

@@ -98,7 +98,7 @@ class RulesExchangeTest : public test::LibraryFixture,
     rule("RULE_VALUES", QStringLiteral("Client Files"),
          QStringLiteral("%PROFILE.TYPE_ID% = 'LETTER, \"FINAL\"'"), 1);
     rule("RULE_TEMPLATE", QStringLiteral("Client Files"),
-         QStringLiteral("  %CLIENT.CLIENT_NAME% %\\% O'Brien, \"Matters\"  "), 1);
+         QStringLiteral("  %CLIENT.CLIENT_NAME% %\\% O'Brien, \"Matters\"\r\nsecond line\nthird line  "), 1);
     rule("RULE_AUTOBUILDER_TEXT", QStringLiteral("Client Files"),
          QStringLiteral("[OWNER].MATTER M|M.CLIENT_ID = %PROFILE.CLIENT_ID%"), 1);
     rule("RULE_SECURITY", QStringLiteral("Client Files"),
@@ -311,7 +311,7 @@ TEST_P(RulesImportTest, RefusesAMalformedOrHostileFileBeforeTouchingTheLibrary) 
            "\"RULE_VALUES\",\"B\",\"1\",\"1); DELETE FROM DOCSADM.TREL_SETTINGS; --\",\"\",\"0\",\"x\"\r\n",
        QStringLiteral("line 3 gives INT_VAL the value \"1); DELETE FROM")},
       {"lines inside a value count",
-       kHeader.toUtf8() + "\"MAINTENANCE\",\"A\",\"1\",\"1\",\"\",\"0\",\"a\r\nb\nc\"\r\n" +
+       kHeader.toUtf8() + "\"RULE_VALUES\",\"A\",\"1\",\"1\",\"\",\"0\",\"a\r\nb\nc\"\r\n" +
            "\"RULE_VALUES\",\"B\",\"one\",\"1\",\"\",\"0\",\"x\"\r\n",
        QStringLiteral("line 5 gives KEY_TYPE the value \"one\", which is not a whole number")},
       {"long value cut on a whole character",
@@ -348,22 +348,6 @@ TEST_P(RulesImportTest, RefusesAMalformedOrHostileFileBeforeTouchingTheLibrary) 
        QStringLiteral("the value opened by a double quote on line 3 is never closed")},
       {"quote inside a bare value", kHeader.toUtf8() + "RULE_VALUES,B\"C,1,1,,0,x\r\n",
        QStringLiteral("line 2 has a double quote inside a value that does not begin with one")},
-      // The rules editor stores its texts on one line, and its boxes give some characters back as others.
-      {"a line break in a quoted value of a rule's criteria",
-       kHeader.toUtf8() + line +
-           "\"RULE_VALUES\",\"B\",\"1\",\"1\",\"\",\"0\",\"%DOCNAME% <> 'a,b\r\nc'\"\r\n",
-       QStringLiteral("line 3 (RULE_VALUES \"B\") holds what the rules editor cannot show or store as it "
-                      "stands: its CHAR_VAL holds a line break (U+000D)")},
-      {"a line feed in a general setting",
-       kHeader.toUtf8() + "\"SETTINGS\",\"EMAIL_SERVER\",\"1\",\"0\",\"\",\"0\",\"mail\nfirm\"\r\n",
-       QStringLiteral("line 2 (SETTINGS \"EMAIL_SERVER\") holds what the rules editor cannot show or store "
-                      "as it stands: its CHAR_VAL holds a line break (U+000A)")},
-      {"a no-break space in a security template",
-       kHeader.toUtf8() + "\"RULE_SECURITY\",\"B\",\"1\",\"1\",\"\",\"0\",\"GROUP:A\u00A0= 45\"\r\n",
-       QStringLiteral("its CHAR_VAL holds a no-break space (U+00A0)")},
-      {"a line separator in a rule's name",
-       kHeader.toUtf8() + "\"RULE_TEMPLATE\",\"A\u2028B\",\"1\",\"1\",\"\",\"0\",\"x\"\r\n",
-       QStringLiteral("its SUB_KEY holds a line break (U+2028)")},
   };
   const QString file = TempPath(QStringLiteral("bad.csv"));
   for (const auto& c : cases) {

@@ -1,0 +1,115 @@
+// The marks a box shows for the characters it cannot show as they stand.
+#include "common/BoxMarks.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace amb {
+
+namespace {
+
+constexpr char16_t kOpen = 0x27E6;   // ⟦
+constexpr char16_t kClose = 0x27E7;  // ⟧
+
+struct NamedMark {
+  char32_t Character;
+  const char* Name;
+};
+
+constexpr NamedMark kNamed[] = {{0x0D, "CR"},   {0x0A, "LF"},   {0x09, "TAB"},
+                                {0xA0, "NBSP"}, {0x2028, "LS"}, {0x2029, "PS"}};
+
+bool NonCharacter(char32_t c) {
+  return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+// A character that a text box shows as itself and gives back unchanged.
+bool ShownAsItStands(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == kOpen || c == 0xFFFC || NonCharacter(c)) return false;
+  if (c < 0xA0) return true;
+  switch (QChar::category(c)) {
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Separator_Space:
+      return false;
+    default:
+      return true;
+  }
+}
+
+QString Mark(char32_t c) {
+  for (const NamedMark& named : kNamed)
+    if (named.Character == c) return QChar(kOpen) + QLatin1String(named.Name) + QChar(kClose);
+  return QChar(kOpen) + QStringLiteral("U+") +
+         QString::number(c, 16).toUpper().rightJustified(c < 0x10000 ? 4 : 6, u'0') + QChar(kClose);
+}
+
+// The character a mark's inside names; nothing when it names none.
+std::optional<char32_t> MarkedCharacter(QStringView inside) {
+  for (const NamedMark& named : kNamed)
+    if (inside == QLatin1String(named.Name)) return named.Character;
+  if (!inside.startsWith(u"U+") || inside.size() < 6 || inside.size() > 8) return std::nullopt;
+  char32_t code = 0;
+  for (const QChar digit : inside.mid(2)) {
+    const char16_t d = digit.unicode();
+    const int value = d >= u'0' && d <= u'9' ? d - u'0' : d >= u'A' && d <= u'F' ? d - u'A' + 10 : -1;
+    if (value < 0) return std::nullopt;
+    code = code * 16 + static_cast<char32_t>(value);
+  }
+  if (code > 0x10FFFF) return std::nullopt;
+  return code;
+}
+
+QString Character(char32_t c) {
+  // A lone surrogate stands alone, as it stood in the text.
+  if (c >= 0xD800 && c <= 0xDFFF) return QString(QChar(static_cast<char16_t>(c)));
+  return QString::fromUcs4(&c, 1);
+}
+
+}  // namespace
+
+QString MarkedForBox(const QString& text) {
+  if (std::all_of(text.begin(), text.end(), [](QChar c) { return ShownAsItStands(c.unicode()); }))
+    return text;
+  QString shown;
+  shown.reserve(text.size() + 16);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t c = text.at(i).unicode();
+    const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    if (pair) c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+    if (ShownAsItStands(c))
+      shown += pair ? text.sliced(i, 2) : QString(text.at(i));
+    else
+      shown += Mark(c);
+    if (pair) ++i;
+  }
+  return shown;
+}
+
+QString UnmarkedFromBox(const QString& shown) {
+  if (!shown.contains(QChar(kOpen))) return shown;
+  QString text;
+  text.reserve(shown.size());
+  qsizetype i = 0;
+  while (i < shown.size()) {
+    const qsizetype open = shown.indexOf(QChar(kOpen), i);
+    if (open < 0) break;
+    const qsizetype close = shown.indexOf(QChar(kClose), open + 1);
+    text += QStringView(shown).sliced(i, open - i);
+    const std::optional<char32_t> c =
+        close < 0 ? std::nullopt : MarkedCharacter(QStringView(shown).sliced(open + 1, close - open - 1));
+    if (c) {
+      text += Character(*c);
+      i = close + 1;
+    } else {
+      text += QChar(kOpen);
+      i = open + 1;
+    }
+  }
+  text += QStringView(shown).sliced(i);
+  return text;
+}
+
+}  // namespace amb

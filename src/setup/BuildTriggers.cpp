@@ -60,6 +60,7 @@ class TriggerBuild {
           BoxIcon::Exclamation);
       return false;
     }
+    if (MadeByAnother(kProfileTrigger)) return false;
     TriggerInputs inputs;
     if (!ReadInputs(inputs)) return false;
 
@@ -83,6 +84,19 @@ class TriggerBuild {
     const QString text =
         OtherTableText(library_, queue.Name, columns, QStringLiteral("no trigger is built to write into it"),
                        QStringLiteral("no trigger queues a saved document or folder item"));
+    LogWithDash(state_, text);
+    ShowMessage(state_, text, BoxIcon::Exclamation);
+    return true;
+  }
+
+  // A trigger of the name on a table of another's is never dropped nor replaced: said, and the build
+  // of that trigger ends there.
+  bool MadeByAnother(const QString& trigger) {
+    QString table;
+    if (ProbeTriggerMaker(state_, trigger, &table) != TableMaker::Other) return false;
+    const QString text = OtherTriggerText(library_, trigger, table,
+                                          QStringLiteral("Ambrellis builds none of its own in its place"),
+                                          QueueTriggerWithoutIt(trigger));
     LogWithDash(state_, text);
     ShowMessage(state_, text, BoxIcon::Exclamation);
     return true;
@@ -130,6 +144,7 @@ class TriggerBuild {
   }
 
   bool BuildFolderItemTrigger(const TriggerInputs& inputs, bool upgraded) {
+    if (MadeByAnother(kFolderItemTrigger)) return false;
     // A queue whose columns are not all in place and registered is not ready: the folder-item
     // trigger waits for a build that can finish the table.
     if (!upgraded) {

@@ -366,21 +366,22 @@ QStringList SqlServerCatalogueViews(const LibraryConfig& config) {
           .arg(o, kUserObjects),
       QStringLiteral("CREATE TEMP VIEW dmsim_sys_schemas AS SELECT 1 AS schema_id, %1 AS name")
           .arg(SqlQuote(o)),
-      QStringLiteral("CREATE TEMP VIEW dmsim_sys_indexes AS SELECT dmsim_objid(m.tbl_name) AS object_id, "
-                     "m.name AS name, m.rootpage AS index_id, 2 AS type, l.\"unique\" AS is_unique, "
-                     "0 AS is_primary_key FROM \"%1\".sqlite_master m, pragma_index_list(m.tbl_name, '%1') l "
-                     "WHERE m.type = 'index' AND m.sql IS NOT NULL AND l.name = m.name")
+      QStringLiteral(
+          "CREATE TEMP VIEW dmsim_sys_indexes AS SELECT dmsim_objid(m.tbl_name) AS object_id, "
+          "m.name AS name, m.rootpage AS index_id, 2 AS type, l.\"unique\" AS is_unique, "
+          "0 AS is_primary_key FROM \"%1\".sqlite_master m CROSS JOIN pragma_index_list(m.tbl_name, '%1') l "
+          "WHERE m.type = 'index' AND m.sql IS NOT NULL AND l.name = m.name")
           .arg(o),
       QStringLiteral(
           "CREATE TEMP VIEW dmsim_sys_index_columns AS SELECT dmsim_objid(m.tbl_name) AS object_id, "
           "m.rootpage AS index_id, x.seqno + 1 AS index_column_id, x.cid + 1 AS column_id, "
           "x.seqno + 1 AS key_ordinal, 0 AS is_included_column "
-          "FROM \"%1\".sqlite_master m, pragma_index_xinfo(m.name, '%1') x "
+          "FROM \"%1\".sqlite_master m CROSS JOIN pragma_index_xinfo(m.name, '%1') x "
           "WHERE m.type = 'index' AND m.sql IS NOT NULL AND x.\"key\" = 1")
           .arg(o),
       QStringLiteral("CREATE TEMP VIEW dmsim_sys_columns AS SELECT dmsim_objid(m.name) AS object_id, "
                      "p.cid + 1 AS column_id, p.name AS name "
-                     "FROM \"%1\".sqlite_master m, pragma_table_info(m.name, '%1') p "
+                     "FROM \"%1\".sqlite_master m CROSS JOIN pragma_table_info(m.name, '%1') p "
                      "WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND "
                      "substr(upper(m.name),1,6) <> 'DMSIM_'")
           .arg(o),
@@ -424,7 +425,7 @@ QStringList OracleCatalogueViews(const LibraryConfig& config) {
       QStringLiteral("CREATE TEMP VIEW dmsim_all_indexes AS SELECT %2 AS OWNER, upper(m.name) AS INDEX_NAME, "
                      "%2 AS TABLE_OWNER, upper(m.tbl_name) AS TABLE_NAME, "
                      "CASE l.\"unique\" WHEN 1 THEN 'UNIQUE' ELSE 'NONUNIQUE' END AS UNIQUENESS "
-                     "FROM \"%1\".sqlite_master m, pragma_index_list(m.tbl_name, '%1') l "
+                     "FROM \"%1\".sqlite_master m CROSS JOIN pragma_index_list(m.tbl_name, '%1') l "
                      "WHERE m.type = 'index' AND m.sql IS NOT NULL AND l.name = m.name")
           .arg(o, ownerLiteral),
       // An expression's place is named by a column the engine makes for it, as Oracle names it.
@@ -433,7 +434,7 @@ QStringList OracleCatalogueViews(const LibraryConfig& config) {
           "upper(m.name) AS INDEX_NAME, %2 AS TABLE_OWNER, upper(m.tbl_name) AS TABLE_NAME, "
           "coalesce(upper(x.name), printf('SYS_NC%05d$', x.seqno + 1)) AS COLUMN_NAME, "
           "x.seqno + 1 AS COLUMN_POSITION, CASE x.\"desc\" WHEN 1 THEN 'DESC' ELSE 'ASC' END AS DESCEND "
-          "FROM \"%1\".sqlite_master m, pragma_index_xinfo(m.name, '%1') x "
+          "FROM \"%1\".sqlite_master m CROSS JOIN pragma_index_xinfo(m.name, '%1') x "
           "WHERE m.type = 'index' AND m.sql IS NOT NULL AND x.\"key\" = 1")
           .arg(o, ownerLiteral),
       QStringLiteral(

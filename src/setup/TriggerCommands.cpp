@@ -120,7 +120,9 @@ void Toggle(SharedState& state) {
   if (before == TriggerState::Unknown) return fail();
   // A trigger of the name on another's table is never switched: said, and the toggle passes it by.
   QString table;
-  if (ProbeTriggerMaker(state, kProfileTrigger, &table) == TableMaker::Other) {
+  const TableMaker profileMaker = ProbeTriggerMaker(state, kProfileTrigger, &table);
+  if (profileMaker == TableMaker::Unknown) return fail();
+  if (profileMaker == TableMaker::Other) {
     LogWithDash(state, OtherTriggerText(library, kProfileTrigger, table,
                                         QStringLiteral("Toggle Trigger switches nothing of it"),
                                         QueueTriggerWithoutIt(kProfileTrigger)));
@@ -135,6 +137,7 @@ void Toggle(SharedState& state) {
   // job. A library whose folder-item trigger was never built has only the profile trigger; a probe
   // that failed is no sign of that.
   const TableMaker folderItemMaker = ProbeTriggerMaker(state, kFolderItemTrigger, &table);
+  if (folderItemMaker == TableMaker::Unknown) return fail();
   if (folderItemMaker == TableMaker::Other)
     LogWithDash(state, OtherTriggerText(library, kFolderItemTrigger, table,
                                         QStringLiteral("Toggle Trigger switches nothing of it"),

@@ -64,8 +64,8 @@ TableMaker ProbeTriggerMaker(SharedState& state, const QString& trigger, QString
           ? QStringLiteral("SELECT TABLE_NAME FROM ALL_TRIGGERS WHERE OWNER = %1 AND TRIGGER_NAME = %2")
                 .arg(QuotedSqlText(state.Library.OwnerName.toUpper()), QuotedSqlText(trigger))
           : QStringLiteral(
-                "SELECT P.name FROM sysobjects T, sysobjects P WHERE T.id = OBJECT_ID(%1) AND T.xtype = 'TR' "
-                "AND P.id = T.parent_obj")
+                "SELECT P.name FROM sysobjects T, sysobjects P "
+                "WHERE T.id = OBJECT_ID(%1) AND T.xtype = 'TR' AND P.id = T.parent_obj")
                 .arg(QuotedSqlText(state.Library.OwnerName + u'.' + trigger));
   TableMaker maker = TableMaker::Unknown;
   if (RunSQL(state, statement) && !SqlFailed(state)) {

@@ -18,15 +18,19 @@ QString CatalogueStatement(const SharedState& state, const QString& name) {
   if (IsOracle(state))
     return QStringLiteral(
                "SELECT I.TABLE_NAME, I.UNIQUENESS, C.COLUMN_NAME FROM ALL_INDEXES I, ALL_IND_COLUMNS C "
-               "WHERE I.OWNER = %1 AND I.INDEX_NAME = %2 AND C.INDEX_OWNER = I.OWNER AND "
-               "C.INDEX_NAME = I.INDEX_NAME ORDER BY C.COLUMN_POSITION")
+               "WHERE I.OWNER = %1 AND I.INDEX_NAME = %2 "
+               "AND C.INDEX_OWNER = I.OWNER AND C.INDEX_NAME = I.INDEX_NAME "
+               "ORDER BY C.COLUMN_POSITION")
         .arg(QuotedSqlText(state.Library.OwnerName.toUpper()), QuotedSqlText(name.toUpper()));
   return QStringLiteral(
-             "SELECT T.name, I.is_unique, C.name FROM sys.indexes I, sys.tables T, sys.schemas S, "
-             "sys.index_columns IC, sys.columns C WHERE I.name = %1 AND T.object_id = I.object_id AND "
-             "S.schema_id = T.schema_id AND S.name = %2 AND IC.object_id = I.object_id AND "
-             "IC.index_id = I.index_id AND IC.is_included_column = 0 AND C.object_id = IC.object_id AND "
-             "C.column_id = IC.column_id ORDER BY T.name, IC.key_ordinal")
+             "SELECT T.name, I.is_unique, C.name "
+             "FROM sys.indexes I, sys.tables T, sys.schemas S, sys.index_columns IC, sys.columns C "
+             "WHERE I.name = %1 AND S.name = %2 "
+             "AND T.object_id = I.object_id AND S.schema_id = T.schema_id "
+             "AND IC.object_id = I.object_id AND IC.index_id = I.index_id "
+             "AND IC.is_included_column = 0 "
+             "AND C.object_id = IC.object_id AND C.column_id = IC.column_id "
+             "ORDER BY T.name, IC.key_ordinal")
       .arg(QuotedSqlText(name), QuotedSqlText(state.Library.OwnerName));
 }
 

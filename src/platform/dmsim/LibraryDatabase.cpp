@@ -340,26 +340,11 @@ namespace {
 const QString kUserObjects =
     QStringLiteral("substr(name,1,7) <> 'sqlite_' AND substr(upper(name),1,6) <> 'DMSIM_'");
 
-// The SQL Server catalogue (sysobjects, sysindexes, INFORMATION_SCHEMA, sys.databases and the sys views
-// of tables and their indexes) as views.
-QStringList SqlServerCatalogueViews(const LibraryConfig& config) {
+// sys.tables, sys.schemas, sys.indexes, sys.index_columns and sys.columns: an index's table, its
+// uniqueness and its key columns in order, as the engine's catalogue views give them.
+QStringList SqlServerSysViews(const LibraryConfig& config) {
   const QString o = config.Owner;
   return {
-      QStringLiteral("CREATE TEMP VIEW dmsim_sysobjects AS SELECT dmsim_objid(name) AS id, name AS name, "
-                     "CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS xtype, "
-                     "CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS type, "
-                     "CASE type WHEN 'table' THEN 3 ELSE 2 END AS sysstat, 1 AS uid, 0 AS parent_obj "
-                     "FROM \"%1\".sqlite_master "
-                     "WHERE type IN ('table','view') AND %2 "
-                     "UNION ALL SELECT dmsim_objid(NAME), NAME, 'TR', 'TR', 8, 1, dmsim_objid(TABLE_NAME) "
-                     "FROM \"%1\".DMSIM_TRIGGERS")
-          .arg(o, kUserObjects),
-      QStringLiteral("CREATE TEMP VIEW dmsim_sysindexes AS SELECT dmsim_objid(tbl_name) AS id, name AS name "
-                     "FROM \"%1\".sqlite_master "
-                     "WHERE type = 'index' AND sql IS NOT NULL")
-          .arg(o),
-      // sys.tables, sys.schemas, sys.indexes, sys.index_columns and sys.columns: an index's table, its
-      // uniqueness and its key columns in order, as the engine's catalogue views give them.
       QStringLiteral(
           "CREATE TEMP VIEW dmsim_sys_tables AS SELECT dmsim_objid(name) AS object_id, name AS name, "
           "1 AS schema_id, 'U' AS type FROM \"%1\".sqlite_master WHERE type = 'table' AND %2")
@@ -384,6 +369,26 @@ QStringList SqlServerCatalogueViews(const LibraryConfig& config) {
                      "FROM \"%1\".sqlite_master m CROSS JOIN pragma_table_info(m.name, '%1') p "
                      "WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND "
                      "substr(upper(m.name),1,6) <> 'DMSIM_'")
+          .arg(o)};
+}
+
+// The SQL Server catalogue (sysobjects, sysindexes, INFORMATION_SCHEMA, sys.databases and the sys views
+// of tables and their indexes) as views.
+QStringList SqlServerCatalogueViews(const LibraryConfig& config) {
+  const QString o = config.Owner;
+  return {
+      QStringLiteral("CREATE TEMP VIEW dmsim_sysobjects AS SELECT dmsim_objid(name) AS id, name AS name, "
+                     "CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS xtype, "
+                     "CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS type, "
+                     "CASE type WHEN 'table' THEN 3 ELSE 2 END AS sysstat, 1 AS uid, 0 AS parent_obj "
+                     "FROM \"%1\".sqlite_master "
+                     "WHERE type IN ('table','view') AND %2 "
+                     "UNION ALL SELECT dmsim_objid(NAME), NAME, 'TR', 'TR', 8, 1, dmsim_objid(TABLE_NAME) "
+                     "FROM \"%1\".DMSIM_TRIGGERS")
+          .arg(o, kUserObjects),
+      QStringLiteral("CREATE TEMP VIEW dmsim_sysindexes AS SELECT dmsim_objid(tbl_name) AS id, name AS name "
+                     "FROM \"%1\".sqlite_master "
+                     "WHERE type = 'index' AND sql IS NOT NULL")
           .arg(o),
       QStringLiteral("CREATE TEMP VIEW dmsim_systable AS SELECT name AS TABLE_NAME, 'BASE' AS TABLE_TYPE "
                      "FROM \"%1\".sqlite_master "
@@ -467,8 +472,9 @@ QStringList OracleCatalogueViews(const LibraryConfig& config) {
 }  // namespace
 
 bool LibraryDatabase::CreateCatalogueViews(QString* error) {
-  const QStringList views =
-      engine_ == Engine::SqlServer ? SqlServerCatalogueViews(config_) : OracleCatalogueViews(config_);
+  const QStringList views = engine_ == Engine::SqlServer
+                                ? SqlServerCatalogueViews(config_) + SqlServerSysViews(config_)
+                                : OracleCatalogueViews(config_);
   for (const QString& view : views) {
     QString message;
     if (!Exec(view, &message)) {

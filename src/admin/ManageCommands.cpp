@@ -7,6 +7,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/OwnTables.h"
 
 namespace amb {
 
@@ -45,7 +46,16 @@ void MNAmbrellisProxy_Click(SharedState& state, const std::function<void()>& sho
               QStringLiteral(
                   "Error: Trel_Proxy table does not exist in library %1 - unable to manage proxies in this "
                   "library."),
-              showWindow);
+              [&] {
+                // A table of the name that another made keeps its rows: the window is not opened on it.
+                QStringList columns;
+                const OwnTableShape proxy = ProxyTableShape();
+                if (ProbeTableMaker(state, proxy, &columns) != TableMaker::Other) return showWindow();
+                const QString text = OtherTableText(ConnectedLibraryName(state), proxy.Name, columns,
+                                                    QStringLiteral("Set Proxy Users opens no window on it"));
+                LogWithDash(state, text);
+                ShowMessage(state, text, BoxIcon::Exclamation);
+              });
 }
 
 void MNAmbrellisSubForms_Click(SharedState& state, const std::function<void()>& showWindow) {

@@ -19,6 +19,7 @@
 #include "common/library/SettingsTable.h"
 #include "common/rules/AsideRows.h"
 #include "common/sql/IndexProbe.h"
+#include "common/sql/OwnIndexes.h"
 #include "common/sql/OwnTables.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
@@ -87,6 +88,16 @@ void RefreshPresence(SharedState& state, TableKind kind, const QString& library)
   if (LibraryCacheEntry* entry = CacheEntryNamed(state, library)) (*entry)[CacheField(kind)] = FlagText(flag);
 }
 
+// An index of the name of one a table of set-up's needs, that another made.
+void SayOtherIndex(SharedState& state, const QString& library, const QString& statement,
+                   const IndexShape& other) {
+  const IndexShape own = ShapeOfIndex(statement);
+  LogWithDash(state,
+              OtherIndexText(library, other, QStringLiteral("set-up makes none of its own in its place"),
+                             QStringLiteral("each read of %1 by %2 reads the whole table")
+                                 .arg(own.Table, own.Columns.join(QStringLiteral(", ")))));
+}
+
 class TableProcedure {
  public:
   TableProcedure(SharedState& state, const SystemTable& table, const QString& library)
@@ -124,13 +135,17 @@ class TableProcedure {
     if (!RunAccepted(state_, statement)) complete_ = false;
   }
 
-  // An index that is there already is kept (the FOLDER_ITEM ones outlive the queue table).
+  // An index that is there already is kept (the FOLDER_ITEM ones outlive the queue table); one of the
+  // name that another made is said, and none is made in its place.
   void MakeIndex(const QString& statement) {
-    const std::optional<bool> present = IndexPresent(state_, IndexNameOf(statement));
-    if (!present)
+    IndexShape other;
+    const TableMaker maker = IndexMakerOf(state_, statement, &other);
+    if (maker == TableMaker::Unknown)
       complete_ = false;
-    else if (!*present)
+    else if (maker == TableMaker::Missing)
       Accept(statement);
+    else if (maker == TableMaker::Other)
+      SayOtherIndex(state_, library_, statement, other);
   }
 
   void MakeIndexes() {
@@ -270,9 +285,11 @@ class TableProcedure {
 
 // A queue table dropped under live triggers would make every profile save fail until the triggers
 // are built again, and the set-up can stop before it gets there: the triggers go first.
+// A trigger of their names on a table of another's is never dropped: the trigger build says it.
 void DropQueueTriggers(SharedState& state, const QString& library) {
   ShowStatusWithDash(state, QStringLiteral("Dropping any existing triggers in ") + library);
   for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
+    if (ProbeTriggerMaker(state, trigger) == TableMaker::Other) continue;
     const QString drop = DropTriggerStatement(trigger, state.Library.DatabaseEngine);
     WriteLogBlock(state, StatementCopy(drop));
     RunAndRelease(state, drop);
@@ -285,17 +302,29 @@ const QString kSettingsIndexStatement = QStringLiteral(
     "CREATE INDEX TREL_SETTINGS_INDEX ON [OWNER].TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY)");
 
 bool MakeMissingIndex(SharedState& state, const QString& statement) {
-  const std::optional<bool> present = IndexPresent(state, IndexNameOf(statement));
-  return present && (*present || RunAccepted(state, statement));
+  IndexShape other;
+  switch (IndexMakerOf(state, statement, &other)) {
+    case TableMaker::Program:
+      return true;
+    case TableMaker::Missing:
+      return RunAccepted(state, statement);
+    case TableMaker::Other:
+      SayOtherIndex(state, ConnectedLibraryName(state), statement, other);
+      return true;
+    case TableMaker::Unknown:
+      break;
+  }
+  return false;
 }
 
-// Whether both queue triggers are there; none when the catalogue could not be read.
+// Whether both of the program's queue triggers are there; none when the catalogue could not be read.
+// One of their names on another's table is none of them: the trigger build says it.
 std::optional<bool> QueueTriggersPresent(SharedState& state) {
   bool present = true;
   for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
-    const TriggerState found = ProbeTrigger(state, trigger);
-    if (found == TriggerState::Unknown) return std::nullopt;
-    if (found == TriggerState::Missing) present = false;
+    const TableMaker maker = ProbeTriggerMaker(state, trigger);
+    if (maker == TableMaker::Unknown) return std::nullopt;
+    if (maker != TableMaker::Program) present = false;
   }
   return present;
 }

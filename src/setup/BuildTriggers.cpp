@@ -60,6 +60,8 @@ class TriggerBuild {
           BoxIcon::Exclamation);
       return false;
     }
+    SayTriggersMadeByAnother();
+    if (profileTaken_) return false;
     TriggerInputs inputs;
     if (!ReadInputs(inputs)) return false;
 
@@ -86,6 +88,25 @@ class TriggerBuild {
     LogWithDash(state_, text);
     ShowMessage(state_, text, BoxIcon::Exclamation);
     return true;
+  }
+
+  // A trigger of the name on a table of another's is never dropped nor replaced: each is said, in one
+  // box, and the build of that trigger ends there.
+  void SayTriggersMadeByAnother() {
+    QStringList names;
+    QStringList texts;
+    for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
+      QString table;
+      if (ProbeTriggerMaker(state_, trigger, &table) != TableMaker::Other) continue;
+      names << trigger;
+      texts << OtherTriggerText(library_, trigger, table,
+                                QStringLiteral("Ambrellis builds none of its own in its place"),
+                                QueueTriggerWithoutIt(trigger));
+      LogWithDash(state_, texts.back());
+    }
+    profileTaken_ = names.contains(kProfileTrigger);
+    folderItemTaken_ = names.contains(kFolderItemTrigger);
+    if (!texts.isEmpty()) ShowMessage(state_, texts.join(QStringLiteral("\r\n\r\n")), BoxIcon::Exclamation);
   }
 
   // The answer and the library's facts the trigger texts are made of; false where one is missing, the
@@ -130,6 +151,7 @@ class TriggerBuild {
   }
 
   bool BuildFolderItemTrigger(const TriggerInputs& inputs, bool upgraded) {
+    if (folderItemTaken_) return false;
     // A queue whose columns are not all in place and registered is not ready: the folder-item
     // trigger waits for a build that can finish the table.
     if (!upgraded) {
@@ -210,6 +232,8 @@ class TriggerBuild {
   SharedState& state_;
   QString library_;
   bool oracle_;
+  bool profileTaken_ = false;
+  bool folderItemTaken_ = false;
 };
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/library/UserPropertyGrants.h"
 #include "common/sql/IndexProbe.h"
+#include "common/sql/OwnIndexes.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/LibraryCommand.h"
@@ -43,12 +44,20 @@ void CreateIndexes(SharedState& state) {
   }
   SetStatusCaption(state, QStringLiteral("Processing FOLDER_ITEM indexes"));
   MonitorHeartbeat(state);
-  const QStringList creates = FolderItemIndexStatements(state.Library.NextColumnName);
-  const QStringList names = {QStringLiteral("FOLDER_ITEM_TREL01"), QStringLiteral("FOLDER_ITEM_TREL02")};
-  for (int i = 0; i < names.size(); ++i) {
-    RunAndRelease(state,
-                  DropIndexStatement(QStringLiteral("FOLDER_ITEM"), names[i], state.Library.DatabaseEngine));
-    RunAndRelease(state, creates.value(i));
+  // An index of the name that another made is neither dropped nor made again: said, and passed by.
+  for (const QString& create : FolderItemIndexStatements(state.Library.NextColumnName)) {
+    IndexShape other;
+    if (IndexMakerOf(state, create, &other) == TableMaker::Other) {
+      LogWithDash(state,
+                  OtherIndexText(library, other,
+                                 QStringLiteral("Create Folder_Item Indexes makes none of its own in "
+                                                "its place"),
+                                 QStringLiteral("each read of a folder's items reads every folder item")));
+      continue;
+    }
+    RunAndRelease(state, DropIndexStatement(QStringLiteral("FOLDER_ITEM"), IndexNameOf(create),
+                                            state.Library.DatabaseEngine));
+    RunAndRelease(state, create);
   }
   SetStatusCaption(state, QStringLiteral("Finished"));
   ShowMessage(state, QStringLiteral("Finished processing indexes - check log file for details"),

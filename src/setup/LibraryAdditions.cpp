@@ -12,11 +12,14 @@
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/IndexProbe.h"
 #include "common/sql/OrderCheckTable.h"
+#include "common/sql/OwnIndexes.h"
 #include "common/sql/OwnTables.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/StatementRefusal.h"
 #include "common/sql/TableProbes.h"
 #include "setup/SystemTables.h"
+#include "setup/TriggerProbe.h"
+#include "setup/TriggerTexts.h"
 
 namespace amb {
 
@@ -68,16 +71,14 @@ TableMaker TableMakerOf(SharedState& state, const LibraryAddition& addition, QSt
   return ProbeTableMaker(state, ShapeOfCreate(addition.Statements.value(0)), columns);
 }
 
-// Whether the object of the addition's statement `i` is there; none when it could not be told.
-std::optional<bool> StatementObjectPresent(SharedState& state, const LibraryAddition& addition, int i) {
-  if (!addition.Table.isEmpty() || i > 0) return IndexPresent(state, IndexNameOf(addition.Statements[i]));
-  const TableMaker maker = TableMakerOf(state, addition, nullptr);
-  if (maker == TableMaker::Unknown) return std::nullopt;
-  return maker == TableMaker::Program;
+// Who made the object of the addition's statement `i`; the other's index goes to `other`.
+TableMaker StatementMaker(SharedState& state, const LibraryAddition& addition, int i, IndexShape* other) {
+  if (!addition.Table.isEmpty() || i > 0) return IndexMakerOf(state, addition.Statements[i], other);
+  return TableMakerOf(state, addition, nullptr);
 }
 
-// Each statement's object where it is missing: the table first, then its indexes. A table of the name
-// that the program did not make is said, and nothing is made on it or in its place.
+// Each statement's object where it is missing: the table first, then its indexes. A table or an
+// index of the name that the program did not make is said, and nothing is made on it or in its place.
 bool MakeAddition(SharedState& state, const LibraryAddition& addition, QStringList& others) {
   if (addition.Table.isEmpty()) {
     QStringList columns;
@@ -93,11 +94,19 @@ bool MakeAddition(SharedState& state, const LibraryAddition& addition, QStringLi
     const QString& statement = addition.Statements[i];
     const bool table = addition.Table.isEmpty() && i == 0;
     const QString name = table ? addition.Name : IndexNameOf(statement);
-    const std::optional<bool> present = StatementObjectPresent(state, addition, i);
-    if (present == true) continue;
+    IndexShape other;
+    const TableMaker maker = StatementMaker(state, addition, i, &other);
+    if (maker == TableMaker::Program) continue;
+    if (maker == TableMaker::Other) {
+      LogWithDash(state, OtherIndexText(ConnectedLibraryName(state), other,
+                                        QStringLiteral("Ambrellis makes none of its own in its place"),
+                                        addition.WithoutIt));
+      return false;
+    }
     const std::optional<QString> refused =
-        present ? RunForRefusal(state, statement)
-                : std::optional<QString>(QStringLiteral("the catalogue could not be read"));
+        maker == TableMaker::Missing
+            ? RunForRefusal(state, statement)
+            : std::optional<QString>(QStringLiteral("the catalogue could not be read"));
     if (!refused) continue;
     Warn(state,
          table ? QStringLiteral("Table %1").arg(name)
@@ -116,18 +125,29 @@ void GrantTables(SharedState& state, const QStringList& others) {
       for (const QString& grant : GrantStatements(table)) RunAndRelease(state, grant);
 }
 
+// An index of the retired name that another made is neither needed nor dropped: it is left unsaid.
 bool DropRetired(SharedState& state, const PlatformIndex& index) {
-  const std::optional<bool> present = IndexPresent(state, index.Name);
-  if (present == false) return true;
+  const TableMaker maker = IndexMakerOf(state, index.Statement);
+  if (maker == TableMaker::Missing || maker == TableMaker::Other) return true;
   std::optional<QString> refused;
-  if (present)
+  if (maker == TableMaker::Program)
     refused = RunForRefusal(state, DropIndexStatement(index.Table, index.Name, state.Library.DatabaseEngine));
-  if (IndexPresent(state, index.Name) == false) return true;
+  if (IndexMakerOf(state, index.Statement) == TableMaker::Missing) return true;
   LogWithDash(state, QStringLiteral("Warning: Index %1 on %2 could not be dropped in library %3: %4 - every "
                                     "change of %2 keeps it up to date")
                          .arg(index.Name, index.Table, ConnectedLibraryName(state),
                               refused.value_or(QStringLiteral("the catalogue could not be read"))));
   return false;
+}
+
+// The queue trigger of the name that another made, on a table of theirs; empty when there is none.
+std::vector<std::pair<QString, QString>> OtherTriggers(SharedState& state) {
+  std::vector<std::pair<QString, QString>> others;
+  for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
+    QString table;
+    if (ProbeTriggerMaker(state, trigger, &table) == TableMaker::Other) others.emplace_back(trigger, table);
+  }
+  return others;
 }
 
 }  // namespace
@@ -203,10 +223,16 @@ std::optional<AdditionsFound> FindLibraryAdditions(SharedState& state) {
       }
     }
     for (int i = 0; i < addition.Statements.size(); ++i) {
-      const std::optional<bool> present = StatementObjectPresent(state, addition, i);
-      if (!present) return std::nullopt;
+      IndexShape other;
+      const TableMaker maker = StatementMaker(state, addition, i, &other);
+      if (maker == TableMaker::Unknown) return std::nullopt;
+      if (maker == TableMaker::Other) {
+        found.OtherIndexes.push_back({other, addition.WithoutIt});
+        continue;
+      }
       const bool table = addition.Table.isEmpty() && i == 0;
-      if (!*present) found.Missing << (table ? addition.Name : IndexNameOf(addition.Statements[i]));
+      if (maker == TableMaker::Missing)
+        found.Missing << (table ? addition.Name : IndexNameOf(addition.Statements[i]));
     }
   }
   const std::optional<QStringList> rules = MissingRuleIndexes(state);
@@ -225,10 +251,16 @@ QString LibraryLacksText(SharedState& state) {
   const std::optional<AdditionsFound> found = FindLibraryAdditions(state);
   if (!found) return QString();
   const QString library = ConnectedLibraryName(state);
+  const QString what = QStringLiteral("this run files without it");
   QStringList texts;
   for (const OtherTable& other : found->Others)
-    texts << OtherTableText(library, other.Name, other.Columns, QStringLiteral("this run files without it"),
-                            other.WithoutIt);
+    texts << OtherTableText(library, other.Name, other.Columns, what, other.WithoutIt);
+  for (const OtherIndex& other : found->OtherIndexes)
+    texts << OtherIndexText(library, other.Found, what, other.WithoutIt);
+  for (const auto& [trigger, table] : OtherTriggers(state))
+    texts << OtherTriggerText(library, trigger, table,
+                              QStringLiteral("this run takes none of its work from it"),
+                              QueueTriggerWithoutIt(trigger));
   if (!found->Missing.isEmpty()) texts << MissingAdditionsText(library, found->Missing);
   return texts.join(QStringLiteral("\r\n"));
 }
@@ -261,24 +293,35 @@ QString MissingAdditionsText(const QString& library, const QStringList& missing)
       .arg(library, missing.join(QStringLiteral(", ")));
 }
 
-bool DropLibraryAdditions(SharedState& state) {
+bool DropLibraryAdditions(SharedState& state, QStringList* left) {
   bool dropped = true;
   std::vector<PlatformIndex> indexes;
   for (const LibraryAddition& addition : LibraryAdditions(state.Library.DatabaseEngine))
     if (!addition.Table.isEmpty() && !addition.GoesWithQueue)
       indexes.push_back({addition.Table, addition.Name, addition.Statements.value(0)});
+  const size_t made = indexes.size();
   for (PlatformIndex& retired : RetiredPlatformIndexes()) indexes.push_back(std::move(retired));
-  for (const PlatformIndex& index : indexes) {
-    const std::optional<bool> present = IndexPresent(state, index.Name);
-    if (present != true) {
-      dropped = present == false && dropped;
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    const PlatformIndex& index = indexes[i];
+    IndexShape other;
+    const TableMaker maker = IndexMakerOf(state, index.Statement, &other);
+    if (maker == TableMaker::Other) {
+      // A retired name another uses is neither needed nor said.
+      if (i >= made) continue;
+      LogWithDash(state, OtherIndexText(ConnectedLibraryName(state), other,
+                                        QStringLiteral("Remove a Library drops nothing of it")));
+      if (left) *left << index.Name;
+      continue;
+    }
+    if (maker != TableMaker::Program) {
+      dropped = maker == TableMaker::Missing && dropped;
       continue;
     }
     WriteLogBlock(state, QStringLiteral("/* SQL Text: */\r\n") +
                              DropIndexStatement(index.Table, index.Name, state.Library.DatabaseEngine));
     WriteLog(state, DashLine());
     RunAndRelease(state, DropIndexStatement(index.Table, index.Name, state.Library.DatabaseEngine));
-    dropped = IndexPresent(state, index.Name) == false && dropped;
+    dropped = IndexMakerOf(state, index.Statement) == TableMaker::Missing && dropped;
   }
   return DropRuleIndexes(state) && dropped;
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/sql/OwnIndexes.h"
+
 namespace amb {
 
 struct SharedState;
@@ -37,9 +39,16 @@ struct OtherTable {
   QString WithoutIt;
 };
 
+// An index of an addition's name that the program did not make, as the catalogue has it.
+struct OtherIndex {
+  IndexShape Found;
+  QString WithoutIt;
+};
+
 struct AdditionsFound {
-  QStringList Missing;             // by name, the rules' indexes among them
-  std::vector<OtherTable> Others;  // made by another under an addition's name
+  QStringList Missing;                   // by name, the rules' indexes among them
+  std::vector<OtherTable> Others;        // tables made by another under an addition's name
+  std::vector<OtherIndex> OtherIndexes;  // indexes made by another under an addition's name
 };
 
 // What the connected library lacks of the additions, and the tables another made under their names;
@@ -50,8 +59,9 @@ std::optional<AdditionsFound> FindLibraryAdditions(SharedState& state);
 // it could not be told.
 std::optional<QStringList> MissingLibraryAdditions(SharedState& state);
 
-// What a run says once of a library: each table another made under an addition's name, and what it
-// lacks; empty when nothing, or when it could not be told.
+// What a run says once of a library: each table or index another made under an addition's name, each
+// queue trigger's name another uses, and what it lacks; empty when nothing, or when it could not be
+// told.
 QString LibraryLacksText(SharedState& state);
 
 // What a run says once of a library whose queue or settings table another made under its name, for
@@ -64,7 +74,8 @@ QString MissingAdditionsText(const QString& library, const QStringList& missing)
 
 // Drops every index the program added to the platform's tables (those on the queue go with it, the
 // tables with their own removal), the indexes earlier versions made and the rules' indexes; true when
-// none of them is left.
-bool DropLibraryAdditions(SharedState& state);
+// none of them is left. An index of one of their names that another made is said, kept and added to
+// `left`.
+bool DropLibraryAdditions(SharedState& state, QStringList* left = nullptr);
 
 }  // namespace amb

@@ -69,8 +69,22 @@ bool DropTable(SharedState& state, const OwnTableShape& shape, const QString& li
   return RunAccepted(state, DeleteTableRowStatement(table)) && columns;
 }
 
+// Gone, or one of the name on another's table, which is none of the program's.
 bool TriggerGone(SharedState& state, const QString& trigger) {
-  return CheckTriggerStatus(state, trigger) == -1;
+  const TableMaker maker = ProbeTriggerMaker(state, trigger);
+  return maker == TableMaker::Missing || maker == TableMaker::Other;
+}
+
+// Drops the program's trigger; one of the name on another's table is said and added to `left`.
+void DropTrigger(SharedState& state, const QString& trigger, const QString& library, QStringList& left) {
+  QString table;
+  if (ProbeTriggerMaker(state, trigger, &table) == TableMaker::Other) {
+    LogWithDash(state, OtherTriggerText(library, trigger, table,
+                                        QStringLiteral("Remove a Library drops nothing of it")));
+    left << trigger;
+    return;
+  }
+  Drop(state, DropTriggerStatement(trigger, state.Library.DatabaseEngine));
 }
 
 // The drops are judged by what is left: on Oracle a drop of an object that is already gone fails,
@@ -138,12 +152,13 @@ bool RemoveTableAndTrigger(SharedState& state, QStringList* left) {
     if (library.isEmpty() || !state.Session.SQLObject) return false;
     const int engine = state.Library.DatabaseEngine;
     ShowStatusWithDash(state, QStringLiteral("Dropping any existing triggers in ") + library);
-    Drop(state, DropTriggerStatement(kProfileTrigger, engine));
-    Drop(state, DropTriggerStatement(kFolderItemTrigger, engine));
+    QStringList others;
+    DropTrigger(state, kProfileTrigger, library, others);
+    DropTrigger(state, kFolderItemTrigger, library, others);
     // A trigger left in place writes into the queue table: dropping the table under it would make
     // every save it fires on fail. The tables wait for a run that gets the triggers out.
     for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
-      if (ProbeTrigger(state, trigger) == TriggerState::Missing) continue;
+      if (others.contains(trigger) || ProbeTrigger(state, trigger) == TriggerState::Missing) continue;
       WriteLog(
           state,
           QStringLiteral("Error: %1 is still in library %2 - no table was dropped").arg(trigger, library));
@@ -152,16 +167,15 @@ bool RemoveTableAndTrigger(SharedState& state, QStringList* left) {
     const bool proxyDropped = !state.Library.SecuringTableExists;
     // Dictionary rows left behind are looked for again by the next removal, which finds the table
     // gone and deletes them.
-    QStringList others;
     bool dictionary = !proxyDropped || DropTable(state, SystemTableShape(TableKind::Proxy), library, others);
     dictionary = DropTable(state, SystemTableShape(TableKind::Queue), library, others) && dictionary;
     // Looked for by its drop: a probe that failed would leave it behind under a success.
     dictionary = DropTable(state, FolderLockTableShape(engine), library, others) && dictionary;
     dictionary = DropTable(state, OrderCheckTableShape(engine), library, others) && dictionary;
-    if (left) *left = others;
     ForgetOrderCheckTable(state);
     ForgetFolderLockTable(state);
-    const bool indexDropped = DropLibraryAdditions(state);
+    const bool indexDropped = DropLibraryAdditions(state, &others);
+    if (left) *left = others;
     SetStatusCaption(state, QStringLiteral("Finished running procedure"));
     MonitorHeartbeat(state);
     return Removed(state, proxyDropped, others) && dictionary && indexDropped;

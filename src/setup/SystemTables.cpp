@@ -215,7 +215,9 @@ std::vector<PlatformIndex> PlatformIndexes(int engine) {
 }
 
 std::vector<PlatformIndex> RetiredPlatformIndexes() {
-  return {{QStringLiteral("ACTIVITYLOG"), QStringLiteral("ACTIVITYLOG_TREL01"), QString()}};
+  // As the earlier set-ups made it, by which it is told from another's of its name.
+  return {{QStringLiteral("ACTIVITYLOG"), QStringLiteral("ACTIVITYLOG_TREL01"),
+           QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL01 ON [OWNER].ACTIVITYLOG (DOCNUMBER, ACTIVITY_TYPE)")}};
 }
 
 QString TableDescription(TableKind kind, const QString& appTitle, const QDate& today) {

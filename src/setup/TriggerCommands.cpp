@@ -34,14 +34,11 @@ int StatusNumber(TriggerState state) {
   }
 }
 
-QString TriggerTable(const QString& trigger) {
-  return trigger == kProfileTrigger ? QStringLiteral("PROFILE") : QStringLiteral("FOLDER_ITEM");
-}
-
 QString SwitchStatement(int engine, const QString& trigger, bool enable) {
   const QString word = enable ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE");
   if (dm::IsOracleVendor(engine)) return QStringLiteral("ALTER TRIGGER %1 %2").arg(trigger, word);
-  return QStringLiteral("ALTER TABLE [OWNER].%1 %2 TRIGGER %3").arg(TriggerTable(trigger), word, trigger);
+  return QStringLiteral("ALTER TABLE [OWNER].%1 %2 TRIGGER %3")
+      .arg(QueueTriggerTable(trigger), word, trigger);
 }
 
 // Switches one trigger and gives its state as the probe reads it afterwards.
@@ -62,17 +59,20 @@ QString FailureText(const SharedState& state, const QString& what) {
   return QStringLiteral("%1 - Check %2 for any errors.").arg(what, state.Program.CurrentLogFile);
 }
 
-// The tables of the names of the program's additions that another made, which the trigger build
-// said in the log and left as they are.
+// The tables and indexes of the names of the program's additions that another made, which the trigger
+// build said in the log and left as they are.
 QString OthersLeftText(SharedState& state) {
   const std::optional<AdditionsFound> found = FindLibraryAdditions(state);
-  if (!found || found->Others.empty()) return QString();
+  if (!found || (found->Others.empty() && found->OtherIndexes.empty())) return QString();
   QStringList names;
   for (const OtherTable& other : found->Others) names << other.Name;
+  for (const OtherIndex& other : found->OtherIndexes) names << other.Found.Name;
+  const QString kind = found->OtherIndexes.empty() ? QStringLiteral("a table")
+                       : found->Others.empty()     ? QStringLiteral("an index")
+                                                   : QStringLiteral("a table or index");
   return QStringLiteral(
-             ", but made no %1 of its own: a table that Ambrellis did not make has that name "
-             "(see the log)")
-      .arg(names.join(QStringLiteral(", ")));
+             ", but made no %1 of its own: %2 that Ambrellis did not make has that name (see the log)")
+      .arg(names.join(QStringLiteral(", ")), kind);
 }
 
 void ReInstall(SharedState& state) {
@@ -118,6 +118,16 @@ void Toggle(SharedState& state) {
   };
   // A status that cannot be read says nothing about which way the triggers stand.
   if (before == TriggerState::Unknown) return fail();
+  // A trigger of the name on another's table is never switched: said, and the toggle passes it by.
+  QString table;
+  const TableMaker profileMaker = ProbeTriggerMaker(state, kProfileTrigger, &table);
+  if (profileMaker == TableMaker::Unknown) return fail();
+  if (profileMaker == TableMaker::Other) {
+    LogWithDash(state, OtherTriggerText(library, kProfileTrigger, table,
+                                        QStringLiteral("Toggle Trigger switches nothing of it"),
+                                        QueueTriggerWithoutIt(kProfileTrigger)));
+    return fail();
+  }
   if (ShowMessage(state, QStringLiteral("Are you sure you want to %1 the Ambrellis triggers?").arg(word),
                   BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
     return;
@@ -126,7 +136,14 @@ void Toggle(SharedState& state) {
   // switched, the question of a run after a failure goes the same way, so that run finishes the
   // job. A library whose folder-item trigger was never built has only the profile trigger; a probe
   // that failed is no sign of that.
-  const TriggerState folderItem = ProbeTrigger(state, kFolderItemTrigger);
+  const TableMaker folderItemMaker = ProbeTriggerMaker(state, kFolderItemTrigger, &table);
+  if (folderItemMaker == TableMaker::Unknown) return fail();
+  if (folderItemMaker == TableMaker::Other)
+    LogWithDash(state, OtherTriggerText(library, kFolderItemTrigger, table,
+                                        QStringLiteral("Toggle Trigger switches nothing of it"),
+                                        QueueTriggerWithoutIt(kFolderItemTrigger)));
+  const TriggerState folderItem =
+      folderItemMaker == TableMaker::Other ? TriggerState::Missing : ProbeTrigger(state, kFolderItemTrigger);
   if (folderItem == TriggerState::Unknown ||
       (folderItem != TriggerState::Missing && SwitchTrigger(state, kFolderItemTrigger, enable) != wanted))
     return fail();

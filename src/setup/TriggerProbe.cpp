@@ -5,6 +5,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "setup/TriggerTexts.h"
 
 namespace amb {
 
@@ -45,6 +46,51 @@ bool TriggerReportedInvalid(SharedState& state, const QString& trigger) {
                        SqlValue(state).trimmed().toUpper() == QLatin1String("INVALID");
   ReleaseSqlResults(state);
   return invalid;
+}
+
+QString QueueTriggerTable(const QString& trigger) {
+  return trigger == kProfileTrigger ? QStringLiteral("PROFILE") : QStringLiteral("FOLDER_ITEM");
+}
+
+QString QueueTriggerWithoutIt(const QString& trigger) {
+  return trigger == kProfileTrigger
+             ? QStringLiteral("no saved document is queued for filing")
+             : QStringLiteral("no folder item filed by hand into a folder of Ambrellis's is queued");
+}
+
+TableMaker ProbeTriggerMaker(SharedState& state, const QString& trigger, QString* table) {
+  const QString statement =
+      IsOracle(state)
+          ? QStringLiteral("SELECT TABLE_NAME FROM ALL_TRIGGERS WHERE OWNER = %1 AND TRIGGER_NAME = %2")
+                .arg(QuotedSqlText(state.Library.OwnerName.toUpper()), QuotedSqlText(trigger))
+          : QStringLiteral(
+                "SELECT P.name FROM sysobjects T, sysobjects P "
+                "WHERE T.id = OBJECT_ID(%1) AND T.xtype = 'TR' AND P.id = T.parent_obj")
+                .arg(QuotedSqlText(state.Library.OwnerName + u'.' + trigger));
+  TableMaker maker = TableMaker::Unknown;
+  if (RunSQL(state, statement) && !SqlFailed(state)) {
+    const QString found = SqlRowCount(state) > 0 ? SqlValue(state).trimmed().toUpper() : QString();
+    if (table) *table = found;
+    maker = found.isEmpty()                       ? TableMaker::Missing
+            : found == QueueTriggerTable(trigger) ? TableMaker::Program
+                                                  : TableMaker::Other;
+  }
+  ReleaseSqlResults(state);
+  return maker;
+}
+
+QString OtherTriggerText(const QString& library, const QString& trigger, const QString& table,
+                         const QString& what, const QString& withoutIt) {
+  const QString text =
+      QStringLiteral(
+          "Warning: Trigger %1 in library %2 was not made by Ambrellis (it is on %3): %4, and "
+          "leaves it as it is")
+          .arg(trigger, library, table, what);
+  if (withoutIt.isEmpty()) return text + u'.';
+  return text + QStringLiteral(
+                    " - without Ambrellis's own %1, %2. To have Ambrellis make its own, rename or drop that "
+                    "trigger, then run \"Re-install Triggers\" (Setup > Initial Setup...).")
+                    .arg(trigger, withoutIt);
 }
 
 }  // namespace amb

@@ -3,6 +3,8 @@
 // could not be run: a failed probe is no proof that the trigger is gone.
 #include <QString>
 
+#include "common/sql/OwnTables.h"
+
 namespace amb {
 
 struct SharedState;
@@ -14,5 +16,21 @@ TriggerState ProbeTrigger(SharedState& state, const QString& trigger);
 // Whether Oracle reports the trigger invalid: one whose last create did not compile, which fails
 // every statement it fires on. False when it is valid, missing, or the probe failed.
 bool TriggerReportedInvalid(SharedState& state, const QString& trigger);
+
+// The table a queue trigger of the program's is on: PROFILE or FOLDER_ITEM.
+QString QueueTriggerTable(const QString& trigger);
+
+// What the library does without the program's own trigger of that name.
+QString QueueTriggerWithoutIt(const QString& trigger);
+
+// Who made the connected library's trigger of that name, told by its table (the program's is on
+// QueueTriggerTable); the table of another's goes to `table`.
+TableMaker ProbeTriggerMaker(SharedState& state, const QString& trigger, QString* table = nullptr);
+
+// The warning a command gives once of a trigger of the program's name, on a table of another's:
+// `what` tells what the command does instead, `withoutIt` (when given) what the library does without
+// the program's own, followed by the way to have it.
+QString OtherTriggerText(const QString& library, const QString& trigger, const QString& table,
+                         const QString& what, const QString& withoutIt = QString());
 
 }  // namespace amb

@@ -1,14 +1,21 @@
-// Tables a DBA made under the names of the program's own: set-up, "Re-install Triggers" and "Remove a
-// Library" each say such a table once and leave it and its rows as they are.
+// Tables, indexes and triggers a DBA made under the names of the program's own: set-up, "Re-install
+// Triggers", a run, "Clear Folders" and "Remove a Library" each say such an object once and leave it and
+// its rows as they are.
 #include "CommandFixture.h"
+#include "common/sql/FolderLockTable.h"
 #include "common/sql/IndexProbe.h"
+#include "common/sql/OwnIndexes.h"
 #include "platform/dmsim/LibraryCheck.h"
+#include "setup/FolderItemIndexes.h"
 #include "setup/LibraryAdditions.h"
 #include "setup/LibraryRemoval.h"
 #include "setup/LibrarySetup.h"
+#include "setup/SystemTables.h"
 #include "setup/TriggerCommands.h"
 #include "setup/TriggerProbe.h"
 #include "setup/TriggerTexts.h"
+#include "tools/folders/LibraryClearing.h"
+#include "tools/workspaces/FolderCommandServices.h"
 
 using namespace amb;
 using namespace amb::test;
@@ -139,22 +146,27 @@ TEST_P(TablesUnderTheProgramsNames, AreSaidOnceByEachCommandAndKeptWithTheirRows
 // none in its place (nor triggers that would write into a queue table of another's) and keeps its row;
 // the removal keeps it too. Without its queue or settings table the library is not set up.
 TEST_P(TablesUnderTheProgramsNames, SetUpAndRemovalKeepEachOfTheirTablesADbaMade) {
+  // The removal drops the queue and proxy tables, and never the settings table: only those two are said.
   const struct {
     QString library;
     DbaTable table;
     bool setUpCompletes;
+    bool removalSays;
   } cases[] = {
       {QStringLiteral("QUEUELIB"),
        {QStringLiteral("NEEDS_FOLDERING"), QStringLiteral("SID INT, NOTE VARCHAR(40)"),
         QStringLiteral("1, 'mine'")},
-       false},
+       false,
+       true},
       {QStringLiteral("PROXYLIB"),
        {QStringLiteral("TREL_PROXY"), QStringLiteral("PROXY_SOURCE INT, OWNER_NAME VARCHAR(40)"),
         QStringLiteral("3, 'dba'")},
+       true,
        true},
       {QStringLiteral("SETTINGSLIB"),
        {QStringLiteral("TREL_SETTINGS"), QStringLiteral("MASTER_KEY VARCHAR(64), NOTE VARCHAR(80)"),
         QStringLiteral("'DBA', 'kept'")},
+       false,
        false},
   };
   std::vector<std::pair<QString, Engine>> libraries;
@@ -190,13 +202,203 @@ TEST_P(TablesUnderTheProgramsNames, SetUpAndRemovalKeepEachOfTheirTablesADbaMade
     ClearLog();
     Remove();
     EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM DOCSADM.%1").arg(c.table.Name), c.library).size(), 1u);
-    EXPECT_LE(said(c.library, c.table.Name), 1) << LogText().toStdString();
+    EXPECT_EQ(said(c.library, c.table.Name), c.removalSays ? 1 : 0) << LogText().toStdString();
     // The library check reads any table of the queue's name as the queue.
     if (!queue) {
       EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), c.library), QStringList{});
     }
   }
 }
+
+// A DBA's index or trigger under the name of one the program adds, on a table of theirs or on other
+// columns, made in the engine's dialect (none: the program makes no such object on that engine), and
+// the commands that meet it and so say it once: s set-up, r "Re-install Triggers", u a run, c "Clear
+// Folders", d "Remove a Library", i "Create Folder_Item Indexes". The retired ACTIVITYLOG_TREL01 is
+// neither needed nor dropped, so nothing says it.
+struct DbaObject {
+  const char* Kind;  // "Index", "Trigger" or "Table"
+  const char* Name;
+  const char* Table;
+  const char* Keys;  // an index's keys, a table's columns
+  bool Unique;
+  bool SqlServerOnly;
+  const char* SaidBy;
+};
+
+const DbaObject kDbaObjects[] = {
+    {"Index", "PROFILE_TREL02", "PROFILE", "LAST_EDIT_DATE", false, false, "srud"},
+    {"Index", "FOLDER_ITEM_TREL03", "FOLDER_ITEM", "PARENT", false, false, "srud"},
+    {"Index", "FOLDER_ITEM_TREL04", "FOLDER_ITEM", "DOCNUMBER", false, false, "srud"},
+    {"Index", "PROFILE_TREL01", "PROFILE", "AUTHOR", false, false, "srud"},
+    {"Index", "ACTIVITYLOG_TREL02", "ACTIVITYLOG", "DOCNUMBER", true, false, "srud"},
+    {"Index", "ROOT_OBJECT_TREL01", "DBA_AUDIT", "A, B", false, false, "srud"},
+    {"Index", "ACTIVITYLOG_TREL01", "ACTIVITYLOG", "TYPIST", false, false, ""},
+    {"Index", "TREL_FOLDER_LOCK_KEY", "DBA_AUDIT", "A", true, false, "sru"},
+    {"Index", "TREL_ORDER_CHECK_KEY", "DBA_AUDIT", "B", false, false, "sru"},
+    {"Index", "NEEDS_FOLDERING_LOCK_ORDER", "DBA_AUDIT", "C", false, false, "sru"},
+    {"Index", "TREL_PROXY_INDEX", "DBA_AUDIT", "C, A", false, false, "s"},
+    {"Index", "NEEDS_FOLDERING_INDEX", "DBA_AUDIT", "A, C", false, true, "s"},
+    {"Index", "TREL_SETTINGS_INDEX", "DBA_AUDIT", "B, C", false, true, "s"},
+    {"Index", "FOLDER_ITEM_TREL01", "FOLDER_ITEM", "DOCNUMBER, PARENT", true, true, "si"},
+    {"Trigger", "PROFILE_NEEDS_FOLDERING", "DBA_AUDIT", "", false, false, "srud"},
+    {"Trigger", "FOLDER_ITEM_NEEDS_FOLDERING", "DBA_AUDIT", "", false, false, "srud"},
+    {"Table", "TREL_AUTOBUILDER", "TREL_AUTOBUILDER", "SID, NOTE", false, false, "sc"},
+};
+
+class ObjectsUnderTheProgramsNames : public TablesUnderTheProgramsNames {
+ protected:
+  bool Oracle() const { return GetParam().Db == Engine::Oracle; }
+
+  void MakeDbaObjects() {
+    SqlExec(kMain, Oracle()
+                       ? QStringLiteral("CREATE TABLE DOCSADM.DBA_AUDIT (A NUMBER NULL, B VARCHAR2(40) "
+                                        "NULL, C NUMBER NULL)")
+                       : QStringLiteral("CREATE TABLE DOCSADM.DBA_AUDIT (A INT NULL, B VARCHAR(40) NULL, "
+                                        "C INT NULL)"));
+    SqlExec(kMain, QStringLiteral("CREATE TABLE DOCSADM.DBA_LOG (X INT NULL)"));
+    SqlExec(kMain, QStringLiteral("INSERT INTO DOCSADM.DBA_AUDIT (A, B, C) VALUES (1, 'audit', 2)"));
+    for (const DbaObject& o : kDbaObjects) {
+      if (o.SqlServerOnly && Oracle()) continue;
+      const QString name = QLatin1String(o.Name);
+      const QString table = QLatin1String(o.Table);
+      if (o.Kind == std::string("Index")) {
+        SqlExec(kMain, QStringLiteral("CREATE %1INDEX %2 ON DOCSADM.%3 (%4)")
+                           .arg(o.Unique ? QStringLiteral("UNIQUE ") : QString(), name, table,
+                                QLatin1String(o.Keys)));
+      } else if (o.Kind == std::string("Trigger")) {
+        SqlExec(kMain,
+                Oracle()
+                    ? QStringLiteral("CREATE OR REPLACE TRIGGER DOCSADM.%1 AFTER INSERT ON DOCSADM.%2 "
+                                     "FOR EACH ROW BEGIN INSERT INTO DOCSADM.DBA_LOG (X) VALUES (:NEW.A); "
+                                     "END; ")
+                          .arg(name, table)
+                    : QStringLiteral("CREATE TRIGGER DOCSADM.%1 ON DOCSADM.%2 AFTER INSERT AS\r\nINSERT "
+                                     "INTO DOCSADM.DBA_LOG (X) SELECT A FROM INSERTED")
+                          .arg(name, table));
+      } else {
+        SqlExec(kMain,
+                QStringLiteral("CREATE TABLE DOCSADM.%1 (SID INT NULL, NOTE VARCHAR(40) NULL)").arg(name));
+        SqlExec(kMain, QStringLiteral("INSERT INTO DOCSADM.%1 (SID, NOTE) VALUES (7, 'dba')").arg(name));
+      }
+    }
+  }
+
+  // Each object is there as the DBA made it, and each of their tables keeps its one row.
+  void ExpectKept(const char* step) {
+    SCOPED_TRACE(step);
+    for (const DbaObject& o : kDbaObjects) {
+      if (o.SqlServerOnly && Oracle()) continue;
+      SCOPED_TRACE(o.Name);
+      const QString name = QLatin1String(o.Name);
+      if (o.Kind == std::string("Index")) {
+        IndexShape theirs{name, QLatin1String(o.Table),
+                          QString::fromLatin1(o.Keys).split(QStringLiteral(", ")), o.Unique};
+        EXPECT_EQ(ProbeIndexMaker(state, theirs), TableMaker::Program);
+      } else if (o.Kind == std::string("Trigger")) {
+        QString table;
+        ProbeTriggerMaker(state, name, &table);
+        EXPECT_EQ(table, QLatin1String(o.Table));
+      } else {
+        EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.%1").arg(name)),
+                  QStringLiteral("1"));
+      }
+    }
+    EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DBA_AUDIT")), QStringLiteral("1"));
+  }
+
+  // How often `text` says each object is not the program's, against what the command `step` says.
+  void ExpectSaidOnce(const QString& text, char command, const char* step) {
+    SCOPED_TRACE(step);
+    for (const DbaObject& o : kDbaObjects) {
+      if (o.SqlServerOnly && Oracle()) continue;
+      const int said = text.count(QStringLiteral("%1 %2 in library MAINLIB was not made by Ambrellis (")
+                                      .arg(QLatin1String(o.Kind), QLatin1String(o.Name)));
+      EXPECT_EQ(said, std::string(o.SaidBy).find(command) != std::string::npos ? 1 : 0) << o.Name << '\n'
+                                                                                        << text.toStdString();
+    }
+  }
+};
+
+// Every kind of object the program adds, each under a DBA's object of its name, through every command
+// that meets them: each is said once by each, none is dropped, replaced or taken for the program's, and
+// what the program makes where nothing stands in its way is made all the same.
+TEST_P(ObjectsUnderTheProgramsNames, AreSaidOnceByEachCommandAndKept) {
+  StartLibraries({{kMain, GetParam().Db}}, GetParam().VendorCode);
+  MakeDbaObjects();
+
+  dialogs.Expect(BoxAnswer::Yes);  // continue
+  dialogs.Expect(BoxAnswer::Ok);   // the profile trigger's name is another's
+  dialogs.Expect(BoxAnswer::Ok);
+  MNAmbrellisSetup_Click(state);
+  ASSERT_FALSE(dialogs.boxes.empty());
+  // Without its triggers the library queues nothing: the set-up is not complete.
+  EXPECT_TRUE(dialogs.boxes.back().text.contains(QStringLiteral("Setup did not complete successfully")))
+      << dialogs.boxes.back().text.toStdString();
+  ExpectSaidOnce(LogText(), 's', "set-up");
+  ExpectKept("set-up");
+  EXPECT_EQ(IndexMakerOf(state, QStringLiteral("CREATE INDEX PROFILE_TREL03 ON DOCSADM.PROFILE (AUTHOR)")),
+            TableMaker::Program);
+  // The lock table's key is another's index: no workstation takes a place through it.
+  ASSERT_TRUE(ConnectLibrary(state, kMain));
+  EXPECT_FALSE(FolderLockTableOurs(state));
+
+  ClearLog();
+  dialogs.boxes.clear();
+  dialogs.Expect(BoxAnswer::Yes);  // continue
+  dialogs.Expect(BoxAnswer::Ok);   // the profile trigger's name is another's
+  dialogs.Expect(BoxAnswer::Ok);
+  MNAmbrellisReInstallTriggers_Click(state);
+  ASSERT_FALSE(dialogs.boxes.empty());
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(
+      QStringLiteral("Ambrellis did NOT successfully re-install the trigger for MAINLIB")))
+      << dialogs.boxes.back().text.toStdString();
+  ExpectSaidOnce(LogText(), 'r', "re-install");
+  ExpectKept("re-install");
+
+  ASSERT_TRUE(ConnectLibrary(state, kMain));
+  ExpectSaidOnce(LibraryLacksText(state), 'u', "run");
+
+  ClearLog();
+  dialogs.boxes.clear();
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
+  ClearLibraryFolders(state, LibraryClearServices());
+  ASSERT_FALSE(dialogs.boxes.empty());
+  EXPECT_EQ(dialogs.boxes.back().text, QStringLiteral("No Ambrellis items to remove from library MAINLIB"));
+  EXPECT_FALSE(LogText().contains(QStringLiteral("Unable to read the folders to remove")))
+      << LogText().toStdString();
+  ExpectSaidOnce(LogText(), 'c', "clear");
+  ExpectKept("clear");
+
+  if (!Oracle()) {
+    ClearLog();
+    dialogs.boxes.clear();
+    dialogs.Expect(BoxAnswer::Ok);
+    MNAmbrellisCreateIndexes_Click(state);
+    ExpectSaidOnce(LogText(), 'i', "folder-item indexes");
+    ExpectKept("folder-item indexes");
+  }
+
+  ClearLog();
+  dialogs.boxes.clear();
+  Remove();
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(dialogs.boxes.back().text.contains(QStringLiteral("were successfully removed, and ")))
+      << dialogs.boxes.back().text.toStdString() << LogText().toStdString();
+  ExpectSaidOnce(LogText(), 'd', "removal");
+  ExpectKept("removal");
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMain), QStringList{});
+}
+
+// The commands beside set-up tell set-up's tables by the columns set-up makes them with.
+TEST(SetUpTableShapes, AreTheColumnsSetUpMakes) {
+  EXPECT_EQ(ProxyTableShape().Columns, SystemTableShape(TableKind::Proxy).Columns);
+  EXPECT_EQ(AutobuilderTableShape().Columns, SystemTableShape(TableKind::Autobuilder).Columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ObjectsUnderTheProgramsNames,
+                         ::testing::Values(EngineCase{"SqlServer", Engine::SqlServer, 1},
+                                           EngineCase{"Oracle", Engine::Oracle, 2}),
+                         EngineCaseName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, TablesUnderTheProgramsNames,
                          ::testing::Values(EngineCase{"SqlServer", Engine::SqlServer, 1},

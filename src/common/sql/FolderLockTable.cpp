@@ -3,6 +3,7 @@
 #include "common/SharedState.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/QueueItem.h"
+#include "common/sql/OwnIndexes.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
@@ -32,9 +33,20 @@ OwnTableShape FolderLockTableShape(int engine) {
   return ShapeOfCreate(FolderLockTableStatements(engine).value(0));
 }
 
+// The lock is the unique key: in a table without the program's own, two workstations' rows for one
+// place would each go in, and each would take itself for the holder.
 bool FolderLockTableOurs(SharedState& state) {
-  return ProgramTableInLibrary(state, FolderLockTableShape(state.Library.DatabaseEngine),
-                               cache::FolderLockTable, true);
+  LibraryCacheEntry* entry = CurrentCacheEntry(state);
+  if (entry && !(*entry)[cache::FolderLockTable].isEmpty())
+    return (*entry)[cache::FolderLockTable] == QLatin1String("-1");
+  const QStringList statements = FolderLockTableStatements(state.Library.DatabaseEngine);
+  const TableMaker table = ProbeTableMaker(state, ShapeOfCreate(statements.value(0)));
+  const TableMaker key = table == TableMaker::Program ? IndexMakerOf(state, statements.value(1)) : table;
+  const bool ours = key == TableMaker::Program;
+  // A table or key still missing may be made by a set-up elsewhere while the run goes on.
+  if (entry && (ours || key == TableMaker::Other))
+    (*entry)[cache::FolderLockTable] = ours ? QStringLiteral("-1") : QStringLiteral("0");
+  return ours;
 }
 
 void ForgetFolderLockTable(SharedState& state) {

@@ -27,9 +27,10 @@ QStringList FolderLockTableStatements(int engine);
 // The table as its create statement makes it.
 OwnTableShape FolderLockTableShape(int engine);
 
-// Whether the connected library's table of the name is the program's own, asked once a run and library
-// where it is: a table of the name that another made is never written, and creations go on without
-// their locks, as in a library that lacks the table.
+// Whether the connected library's table of the name is the program's own with its own unique key,
+// asked once a run and library where it is: a table of the name that another made, or one whose key's
+// name another's index holds, is never written, and creations go on without their locks, as in a
+// library that lacks the table.
 bool FolderLockTableOurs(SharedState& state);
 
 // The connected library's table is asked for again: a set-up made it, or a removal dropped it.

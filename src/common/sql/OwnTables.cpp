@@ -50,6 +50,20 @@ bool IsConstraint(const QString& word) {
 
 }  // namespace
 
+OwnTableShape ProxyTableShape() {
+  return {QStringLiteral("TREL_PROXY"),
+          {QStringLiteral("PROXY_SOURCE"), QStringLiteral("PROXY_TARGET"), QStringLiteral("PROXY_TYPE"),
+           QStringLiteral("ACCESSRIGHTS")},
+          {}};
+}
+
+OwnTableShape AutobuilderTableShape() {
+  return {QStringLiteral("TREL_AUTOBUILDER"),
+          {QStringLiteral("SID"), QStringLiteral("RULE_NAME"), QStringLiteral("TABLE_NAME"),
+           QStringLiteral("LOCKED_BY"), QStringLiteral("STATUS")},
+          {}};
+}
+
 QStringList CreatedColumns(const QString& createStatement) {
   const int open = createStatement.indexOf(u'(');
   const int close = createStatement.lastIndexOf(u')');

@@ -24,6 +24,11 @@ struct OwnTableShape {
   QStringList LaterColumns;  // those a later version adds to a table made before it
 };
 
+// Two of the tables set-up makes, as it makes them, for the commands beside set-up that write them:
+// proxy users and the autobuilder's rows.
+OwnTableShape ProxyTableShape();
+OwnTableShape AutobuilderTableShape();
+
 // The column names of a "CREATE TABLE name (column type, ...)" statement, in upper case.
 QStringList CreatedColumns(const QString& createStatement);
 

@@ -7,7 +7,8 @@
 // SQL Server mode (every vendor code but 2 and 5): OPTION (...) hints dropped; TOP n as LIMIT;
 // @@VERSION, SERVERPROPERTY, OBJECT_ID, OBJECTPROPERTY, GETDATE, GETUTCDATE, LEN, CHARINDEX,
 // LEFT, RIGHT, ISNULL (as COALESCE of its two); the catalogues sysobjects, sysindexes,
-// INFORMATION_SCHEMA.COLUMNS/TABLES, sys.databases (systable for vendor code 4); IF [NOT] EXISTS (...) / IF
+// INFORMATION_SCHEMA.COLUMNS/TABLES, sys.databases, sys.tables, sys.schemas, sys.indexes,
+// sys.index_columns, sys.columns (systable for vendor code 4); IF [NOT] EXISTS (...) / IF
 // (...) <op> n followed by one statement; GRANT/REVOKE accepted when the object exists; SET session options
 // accepted; CREATE INDEX ... ON owner.table; ALTER TABLE ... ADD (several columns); text columns of new
 // tables compare without regard to case and trailing blanks, and so do string literals and the
@@ -19,7 +20,8 @@
 // the joins keep.
 //
 // Oracle mode (vendor codes 2 and 5): ROWNUM <= n (and < n, = 1) as a top-level condition of a
-// one-table statement; SYSDATE; TO_DATE; ALL_TABLES, USER_TABLES, ALL_TRIGGERS, USER_TRIGGERS,
+// one-table statement; SYSDATE; TO_DATE; ALL_TABLES, USER_TABLES, ALL_INDEXES, ALL_IND_COLUMNS (and
+// their USER_ forms), ALL_TRIGGERS, USER_TRIGGERS,
 // DUAL; NVL; TRIM([LEADING | TRAILING | BOTH] [c] FROM x); '' is NULL; NULL sorts last going up
 // and first going down unless NULLS FIRST or LAST says otherwise (the server has no such words);
 // names are compared as stored (case-sensitive); || takes NULL as empty text; '/' divides exactly

@@ -340,7 +340,40 @@ namespace {
 const QString kUserObjects =
     QStringLiteral("substr(name,1,7) <> 'sqlite_' AND substr(upper(name),1,6) <> 'DMSIM_'");
 
-// The SQL Server catalogue (sysobjects, sysindexes, INFORMATION_SCHEMA, sys.databases) as views.
+// sys.tables, sys.schemas, sys.indexes, sys.index_columns and sys.columns: an index's table, its
+// uniqueness and its key columns in order, as the engine's catalogue views give them.
+QStringList SqlServerSysViews(const LibraryConfig& config) {
+  const QString o = config.Owner;
+  return {
+      QStringLiteral(
+          "CREATE TEMP VIEW dmsim_sys_tables AS SELECT dmsim_objid(name) AS object_id, name AS name, "
+          "1 AS schema_id, 'U' AS type FROM \"%1\".sqlite_master WHERE type = 'table' AND %2")
+          .arg(o, kUserObjects),
+      QStringLiteral("CREATE TEMP VIEW dmsim_sys_schemas AS SELECT 1 AS schema_id, %1 AS name")
+          .arg(SqlQuote(o)),
+      QStringLiteral(
+          "CREATE TEMP VIEW dmsim_sys_indexes AS SELECT dmsim_objid(m.tbl_name) AS object_id, "
+          "m.name AS name, m.rootpage AS index_id, 2 AS type, l.\"unique\" AS is_unique, "
+          "0 AS is_primary_key FROM \"%1\".sqlite_master m CROSS JOIN pragma_index_list(m.tbl_name, '%1') l "
+          "WHERE m.type = 'index' AND m.sql IS NOT NULL AND l.name = m.name")
+          .arg(o),
+      QStringLiteral(
+          "CREATE TEMP VIEW dmsim_sys_index_columns AS SELECT dmsim_objid(m.tbl_name) AS object_id, "
+          "m.rootpage AS index_id, x.seqno + 1 AS index_column_id, x.cid + 1 AS column_id, "
+          "x.seqno + 1 AS key_ordinal, 0 AS is_included_column "
+          "FROM \"%1\".sqlite_master m CROSS JOIN pragma_index_xinfo(m.name, '%1') x "
+          "WHERE m.type = 'index' AND m.sql IS NOT NULL AND x.\"key\" = 1")
+          .arg(o),
+      QStringLiteral("CREATE TEMP VIEW dmsim_sys_columns AS SELECT dmsim_objid(m.name) AS object_id, "
+                     "p.cid + 1 AS column_id, p.name AS name "
+                     "FROM \"%1\".sqlite_master m CROSS JOIN pragma_table_info(m.name, '%1') p "
+                     "WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND "
+                     "substr(upper(m.name),1,6) <> 'DMSIM_'")
+          .arg(o)};
+}
+
+// The SQL Server catalogue (sysobjects, sysindexes, INFORMATION_SCHEMA, sys.databases and the sys views
+// of tables and their indexes) as views.
 QStringList SqlServerCatalogueViews(const LibraryConfig& config) {
   const QString o = config.Owner;
   return {
@@ -383,7 +416,8 @@ QStringList SqlServerCatalogueViews(const LibraryConfig& config) {
                                                   : SqlQuote(config.CompatibilityLevel.trimmed()))};
 }
 
-// The Oracle catalogue (ALL_TABLES, ALL_INDEXES, ALL_TRIGGERS, ALL_OBJECTS, ALL_TAB_COLUMNS, DUAL) as views.
+// The Oracle catalogue (ALL_TABLES, ALL_INDEXES, ALL_IND_COLUMNS, ALL_TRIGGERS, ALL_OBJECTS,
+// ALL_TAB_COLUMNS, DUAL) as views.
 QStringList OracleCatalogueViews(const LibraryConfig& config) {
   const QString o = config.Owner;
   const QString ownerLiteral = SqlQuote(o.toUpper());
@@ -393,10 +427,20 @@ QStringList OracleCatalogueViews(const LibraryConfig& config) {
                      "FROM \"%1\".sqlite_master "
                      "WHERE type = 'table' AND %3")
           .arg(o, ownerLiteral, kUserObjects),
-      QStringLiteral("CREATE TEMP VIEW dmsim_all_indexes AS SELECT %2 AS OWNER, upper(name) AS INDEX_NAME, "
-                     "%2 AS TABLE_OWNER, upper(tbl_name) AS TABLE_NAME "
-                     "FROM \"%1\".sqlite_master "
-                     "WHERE type = 'index' AND sql IS NOT NULL")
+      QStringLiteral("CREATE TEMP VIEW dmsim_all_indexes AS SELECT %2 AS OWNER, upper(m.name) AS INDEX_NAME, "
+                     "%2 AS TABLE_OWNER, upper(m.tbl_name) AS TABLE_NAME, "
+                     "CASE l.\"unique\" WHEN 1 THEN 'UNIQUE' ELSE 'NONUNIQUE' END AS UNIQUENESS "
+                     "FROM \"%1\".sqlite_master m CROSS JOIN pragma_index_list(m.tbl_name, '%1') l "
+                     "WHERE m.type = 'index' AND m.sql IS NOT NULL AND l.name = m.name")
+          .arg(o, ownerLiteral),
+      // An expression's place is named by a column the engine makes for it, as Oracle names it.
+      QStringLiteral(
+          "CREATE TEMP VIEW dmsim_all_ind_columns AS SELECT %2 AS INDEX_OWNER, "
+          "upper(m.name) AS INDEX_NAME, %2 AS TABLE_OWNER, upper(m.tbl_name) AS TABLE_NAME, "
+          "coalesce(upper(x.name), printf('SYS_NC%05d$', x.seqno + 1)) AS COLUMN_NAME, "
+          "x.seqno + 1 AS COLUMN_POSITION, CASE x.\"desc\" WHEN 1 THEN 'DESC' ELSE 'ASC' END AS DESCEND "
+          "FROM \"%1\".sqlite_master m CROSS JOIN pragma_index_xinfo(m.name, '%1') x "
+          "WHERE m.type = 'index' AND m.sql IS NOT NULL AND x.\"key\" = 1")
           .arg(o, ownerLiteral),
       QStringLiteral(
           "CREATE TEMP VIEW dmsim_all_triggers AS SELECT %2 AS OWNER, upper(NAME) AS TRIGGER_NAME, "
@@ -428,8 +472,9 @@ QStringList OracleCatalogueViews(const LibraryConfig& config) {
 }  // namespace
 
 bool LibraryDatabase::CreateCatalogueViews(QString* error) {
-  const QStringList views =
-      engine_ == Engine::SqlServer ? SqlServerCatalogueViews(config_) : OracleCatalogueViews(config_);
+  const QStringList views = engine_ == Engine::SqlServer
+                                ? SqlServerCatalogueViews(config_) + SqlServerSysViews(config_)
+                                : OracleCatalogueViews(config_);
   for (const QString& view : views) {
     QString message;
     if (!Exec(view, &message)) {

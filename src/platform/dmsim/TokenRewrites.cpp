@@ -318,6 +318,8 @@ Outcome RewriteOracleWord(TokenEditor& ed, int p, const DialectContext& context)
       ToCatalogueView(ed, p, QStringLiteral("dmsim_all_tables"));
     else if (w == QLatin1String("ALL_INDEXES") || w == QLatin1String("USER_INDEXES"))
       ToCatalogueView(ed, p, QStringLiteral("dmsim_all_indexes"));
+    else if (w == QLatin1String("ALL_IND_COLUMNS") || w == QLatin1String("USER_IND_COLUMNS"))
+      ToCatalogueView(ed, p, QStringLiteral("dmsim_all_ind_columns"));
     else if (w == QLatin1String("ALL_TRIGGERS") || w == QLatin1String("USER_TRIGGERS"))
       ToCatalogueView(ed, p, QStringLiteral("dmsim_all_triggers"));
     else if (w == QLatin1String("ALL_OBJECTS") || w == QLatin1String("USER_OBJECTS"))
@@ -358,10 +360,15 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
       ed.EraseRange(p, p + 1);
       ed.Replace(p + 2, QStringLiteral("temp.dmsim_information_schema_") + view.toLower());
     }
-  } else if (w == QLatin1String("SYS") && ed.IsKind(p + 1, TokenKind::Dot) &&
-             ed.At(p + 2).IsWord("DATABASES") && !qualified) {
-    ed.EraseRange(p, p + 1);
-    ed.Replace(p + 2, QStringLiteral("temp.dmsim_sys_databases"));
+  } else if (w == QLatin1String("SYS") && ed.IsKind(p + 1, TokenKind::Dot) && !qualified) {
+    static const QSet<QString> views = {QStringLiteral("DATABASES"),     QStringLiteral("TABLES"),
+                                        QStringLiteral("SCHEMAS"),       QStringLiteral("INDEXES"),
+                                        QStringLiteral("INDEX_COLUMNS"), QStringLiteral("COLUMNS")};
+    const QString view = ed.At(p + 2).Upper;
+    if (ed.At(p + 2).IsName() && views.contains(view)) {
+      ed.EraseRange(p, p + 1);
+      ed.Replace(p + 2, QStringLiteral("temp.dmsim_sys_") + view.toLower());
+    }
   }
   return std::nullopt;
 }

@@ -142,6 +142,16 @@ Outcome TranslateCreate(LibraryDatabase& db, const TokenEditor& ed, TriggerDefin
   return std::nullopt;
 }
 
+// Neither engine moves a trigger to another table by replacing it.
+Failure OnAnotherTable(const LibraryDatabase& db, const QString& name, const QString& table) {
+  return EngineFailure(
+      db,
+      QStringLiteral("Cannot alter trigger '%1' on '%2.%3' because this trigger does not belong to this "
+                     "object. Specify the correct trigger name or the correct target object name.")
+          .arg(name, db.Owner(), table),
+      QStringLiteral("ORA-04095: trigger '%1' already exists on another table, cannot replace it").arg(name));
+}
+
 Outcome Create(LibraryDatabase& db, const TokenEditor& ed, const QString& text, QString* ran) {
   const bool oracle = db.Dialect().DbEngine == Engine::Oracle;
   TriggerDefinition def;
@@ -157,6 +167,10 @@ Outcome Create(LibraryDatabase& db, const TokenEditor& ed, const QString& text, 
     return EngineFailure(
         db, QStringLiteral("There is already an object named '%1' in the database.").arg(def.Name),
         QStringLiteral("ORA-04081: trigger '%1' already exists").arg(def.Name));
+  }
+  if (existing.Found && existing.Table.compare(table, Qt::CaseInsensitive) != 0) {
+    db.Rollback();
+    return OnAnotherTable(db, def.Name, table);
   }
   if (existing.Found) DropHalves(db, existing.SqliteNames);
   QStringList names;

@@ -7,8 +7,8 @@
 // Statements: CREATE [OR ALTER] TRIGGER (SQL Server), CREATE [OR REPLACE] TRIGGER (Oracle), DROP
 // TRIGGER, ALTER TABLE t ENABLE|DISABLE TRIGGER name|ALL (SQL Server), ALTER TRIGGER name
 // ENABLE|DISABLE (Oracle). As the engines answer: SQL Server refuses a second trigger of the same
-// name (unless OR ALTER replaces it, keeping the old one when the new one is refused) and a
-// column its table lacks, and creates a trigger whose statements name a table that does not exist
+// name (unless OR ALTER replaces it, keeping the old one when the new one is refused; neither engine
+// replaces one of the name on another table) and a column its table lacks, and creates a trigger whose statements name a table that does not exist
 // yet; Oracle creates a trigger that does not compile with an error, and that trigger then fails
 // whenever it fires.
 #include <QString>

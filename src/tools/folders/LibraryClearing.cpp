@@ -16,6 +16,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/library/UserPropertyGrants.h"
 #include "common/sql/NumberLists.h"
+#include "common/sql/OwnTables.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
@@ -121,8 +122,20 @@ void PreClean(SharedState& state, const LibraryClearRun& run) {
   ShowStatus(state, QStringLiteral("Removing folder and workspace rows from library ") + run.ClearedLibrary);
   WriteLog(state, EqualsLine());
   QStringList statements;
-  if (CheckForTable(state, QStringLiteral("TREL_AUTOBUILDER")))
+  // A table of the name that another made keeps its rows, as set-up promised.
+  QStringList columns;
+  const OwnTableShape autobuilder = AutobuilderTableShape();
+  const TableMaker maker = ProbeTableMaker(state, autobuilder, &columns);
+  if (maker == TableMaker::Program)
     statements << QStringLiteral("DELETE FROM [OWNER].TREL_AUTOBUILDER");
+  else if (maker == TableMaker::Other)
+    LogWithDash(state, OtherTableText(run.ClearedLibrary, autobuilder.Name, columns,
+                                      QStringLiteral("Clear Folders deletes none of its rows")));
+  else if (maker == TableMaker::Unknown)
+    LogWithDash(state,
+                QStringLiteral("Warning: Unable to read the columns of TREL_AUTOBUILDER in library %1 - "
+                               "its rows were kept")
+                    .arg(run.ClearedLibrary));
   statements
       << QStringLiteral(
              "DELETE FROM [OWNER].FOLDER "

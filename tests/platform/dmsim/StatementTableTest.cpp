@@ -601,6 +601,33 @@ const std::vector<StatementCase>& Cases() {
        0,
        0,
        "PROFILE_TREL01;PROFILE_TREL_0A1B2C3D"},
+      // An index's table, uniqueness and keys in order, as the catalogues give them: the program tells
+      // its own from another's of the name by them.
+      {"IndexDefinition",
+       SS,
+       {"CREATE TABLE DOCSADM.DBA_T (A INT NULL, B INT NULL)",
+        "CREATE UNIQUE INDEX PROFILE_TREL02 ON DOCSADM.DBA_T (B, A)"},
+       "SELECT T.name, I.is_unique, C.name "
+       "FROM sys.indexes I, sys.tables T, sys.schemas S, sys.index_columns IC, sys.columns C "
+       "WHERE I.name = 'PROFILE_TREL02' AND S.name = 'DOCSADM' "
+       "AND T.object_id = I.object_id AND S.schema_id = T.schema_id "
+       "AND IC.object_id = I.object_id AND IC.index_id = I.index_id "
+       "AND IC.is_included_column = 0 "
+       "AND C.object_id = IC.object_id AND C.column_id = IC.column_id "
+       "ORDER BY T.name, IC.key_ordinal OPTION (MAXDOP 1)",
+       0,
+       0,
+       "DBA_T|1|B;DBA_T|1|A"},
+      {"IndexDefinitionOracle",
+       ORA,
+       {"CREATE INDEX PROFILE_TREL01 ON DOCSADM.PROFILE (UPPER(DOCNAME), STATUS)"},
+       "SELECT I.TABLE_NAME, I.UNIQUENESS, C.COLUMN_NAME FROM ALL_INDEXES I, ALL_IND_COLUMNS C "
+       "WHERE I.OWNER = 'DOCSADM' AND I.INDEX_NAME = 'PROFILE_TREL01' "
+       "AND C.INDEX_OWNER = I.OWNER AND C.INDEX_NAME = I.INDEX_NAME "
+       "ORDER BY C.COLUMN_POSITION",
+       0,
+       0,
+       "PROFILE|NONUNIQUE|SYS_NC00001$;PROFILE|NONUNIQUE|STATUS"},
       {"SettingsIndexTwice",
        SS,
        {kSettingsSqlServer,

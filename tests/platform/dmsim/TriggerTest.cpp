@@ -190,6 +190,53 @@ TEST_F(Triggers, SqlServerCreateOrAlterReplacesInOneStatement) {
   EXPECT_EQ(Logged(), QStringLiteral("2|two"));
 }
 
+// A replace names the trigger's table: neither engine moves a trigger of the name from another table,
+// and each catalogue tells the table a trigger is on.
+TEST_F(Triggers, AReplaceOnAnotherTableIsRefusedAndTheTriggerKeepsItsTable) {
+  const struct {
+    const char* Library;
+    const char* OnT;
+    const char* OnL;
+    const char* TableOf;
+    const char* Refusal;
+  } cases[] = {
+      {"SSLIB",
+       "CREATE TRIGGER DOCSADM.T_COPY ON DOCSADM.T AFTER INSERT AS\r\n"
+       "INSERT INTO DOCSADM.L (X, Y) SELECT A, B FROM INSERTED",
+       "CREATE OR ALTER TRIGGER DOCSADM.T_COPY ON DOCSADM.L AFTER INSERT AS\r\n"
+       "INSERT INTO DOCSADM.T (A) SELECT X FROM INSERTED",
+       "SELECT P.name FROM sysobjects T, sysobjects P "
+       "WHERE T.id = OBJECT_ID('DOCSADM.T_COPY') AND T.xtype = 'TR' AND P.id = T.parent_obj "
+       "OPTION (MAXDOP 1)",
+       "does not belong to this object"},
+      {"ORALIB",
+       "CREATE OR REPLACE TRIGGER DOCSADM.T_COPY AFTER INSERT ON DOCSADM.T FOR EACH ROW "
+       "BEGIN INSERT INTO DOCSADM.L (X, Y) VALUES (:NEW.A, :NEW.B); END; ",
+       "CREATE OR REPLACE TRIGGER DOCSADM.T_COPY AFTER INSERT ON DOCSADM.L FOR EACH ROW "
+       "BEGIN INSERT INTO DOCSADM.T (A) VALUES (:NEW.X); END; ",
+       "SELECT TABLE_NAME FROM ALL_TRIGGERS WHERE OWNER = 'DOCSADM' AND TRIGGER_NAME = 'T_COPY'",
+       "ORA-04095"},
+  };
+  StartSession({{QStringLiteral("SSLIB"), Engine::SqlServer}, {QStringLiteral("ORALIB"), Engine::Oracle}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Refusal);
+    UseLibrary(QLatin1String(c.Library));
+    Ok(QStringLiteral("CREATE TABLE DOCSADM.T (A INT NULL, B VARCHAR(10) NULL)"));
+    Ok(QStringLiteral("CREATE TABLE DOCSADM.L (X INT NULL, Y VARCHAR(20) NULL)"));
+    Ok(QLatin1String(c.OnT));
+    const Result refused = Run(QLatin1String(c.OnL));
+    EXPECT_EQ(refused.ErrorNumber, kErrEngineBase + 1);
+    EXPECT_TRUE(refused.ErrorText.contains(QLatin1String(c.Refusal))) << refused.ErrorText.toStdString();
+    EXPECT_EQ(Scalar(QLatin1String(c.TableOf)), QStringLiteral("T"));
+    Ok(QStringLiteral("INSERT INTO DOCSADM.T (A, B) VALUES (1, 'one')"));
+    EXPECT_EQ(Logged(), QStringLiteral("1|one"));
+    // The trigger's own table takes the replace.
+    Ok(QString(QLatin1String(c.OnT))
+           .replace(QLatin1String("CREATE TRIGGER"), QLatin1String("CREATE OR ALTER TRIGGER")));
+    EXPECT_EQ(Catalogue(), QStringLiteral("T_COPY|DMSIM_TRG_T_COPY_INSERT"));
+  }
+}
+
 TEST_F(Triggers, OracleRowTriggerWithWhenCondition) {
   Start(Engine::Oracle);
   const QString trigger = QStringLiteral(

@@ -227,7 +227,7 @@ class BenchLibrary {
   bool connected = false;
   QString toolOutput;
 
- private:
+ protected:
   // Runs a command of the simulator's tool on this session; true when it ended well.
   template <typename Command>
   bool RunTool(Command command) {
@@ -238,6 +238,7 @@ class BenchLibrary {
     return command(options, out, out) == 0;
   }
 
+ private:
   dmsim::Engine engine_;
 };
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 
 #include "files/WholeFile.h"
 
@@ -219,6 +220,15 @@ bool RemoveOwnFile(const QString& path, FileRefusal* refusal) {
   *refusal = LookAtOwnFilePlace(path);
   if (!refusal->IsEmpty()) return false;
   if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT) return true;
+  *refusal = FromSystem(errno);
+  return false;
+}
+
+bool PutOwnFileInPlace(const QString& made, const QString& path, FileRefusal* refusal) {
+  *refusal = LookAtOwnFilePlace(made);
+  if (refusal->IsEmpty()) *refusal = LookAtOwnFilePlace(path);
+  if (!refusal->IsEmpty()) return false;
+  if (::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) == 0) return true;
   *refusal = FromSystem(errno);
   return false;
 }

@@ -57,6 +57,11 @@ FileRefusal LookAtOwnFilePlace(const QString& path);
 // at the path is removed already.
 bool RemoveOwnFile(const QString& path, FileRefusal* refusal);
 
+// Puts the file the program made at `made` in the place of `path` in one step, taking the place of
+// what stood there, which only nothing or a file as LookAtOwnFilePlace tells may be. Anything else at
+// either path is left as it is, and said in `refusal`.
+bool PutOwnFileInPlace(const QString& made, const QString& path, FileRefusal* refusal);
+
 // The open file a read way gave; closed with this.
 class OpenedFile {
  public:

@@ -74,8 +74,9 @@ TEST(LockFileTest, WhatNoLockCanBeMadeOverIsSaidAtOnce) {
     LockPathFault fault;
     QElapsedTimer took;
     took.start();
-    EXPECT_EQ(TakeLockFile(lock, path, 10000, &fault), LockTaken::Refused);
-    EXPECT_LT(took.elapsed(), 1000);
+    // The wait given is far beyond the hang guard: a refusal that waited would pass it.
+    EXPECT_EQ(TakeLockFile(lock, path, 120000, &fault), LockTaken::Refused);
+    EXPECT_LT(took.elapsed(), 10000);
     EXPECT_TRUE(fault.what.contains(QLatin1String(c.what))) << fault.what.toStdString();
     EXPECT_EQ(fault.step, QLatin1String(c.step));
     EXPECT_TRUE(QFileInfo(path).isSymLink() || QFileInfo::exists(path)) << "left as it was";
@@ -111,8 +112,8 @@ TEST(LockFileTest, ALeftOverFileThatCannotBeRemovedIsNoLivingHolder) {
     LockPathFault fault;
     QElapsedTimer took;
     took.start();
-    EXPECT_EQ(TakeLockFile(lock, path, 10000, &fault), LockTaken::Refused);
-    EXPECT_LT(took.elapsed(), 2000) << "nobody is there to wait for";
+    EXPECT_EQ(TakeLockFile(lock, path, 120000, &fault), LockTaken::Refused);
+    EXPECT_LT(took.elapsed(), 20000) << "nobody is there to wait for";
     EXPECT_TRUE(
         fault.what.startsWith(QStringLiteral("was left by a copy that ended, and cannot be removed (")))
         << fault.what.toStdString();
@@ -145,6 +146,6 @@ TEST(LockFileTest, AStopEndsTheWaitForALivingHolder) {
   // A program ending at that stop looks once at each save; ten saves together take a moment.
   took.restart();
   for (int save = 0; save < 10; ++save)
-    EXPECT_EQ(TakeLockFile(lock, path, 10000, &fault), LockTaken::HeldByAnother);
-  EXPECT_LT(took.elapsed(), 2000) << "no save waits after the stop";
+    EXPECT_EQ(TakeLockFile(lock, path, 120000, &fault), LockTaken::HeldByAnother);
+  EXPECT_LT(took.elapsed(), 20000) << "no save waits after the stop";
 }

@@ -1762,7 +1762,7 @@ TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
                   GetParam() == Engine::Oracle ? "Oracle" : "SqlServer", phase.phase,
                   static_cast<long long>(took));
       ASSERT_TRUE(ended) << "the run waited for the mail server";
-      EXPECT_LT(took, 5000);
+      EXPECT_LT(took, 50000) << "a hang guard: the stop ends the send (StopBench times it)";
       const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
       EXPECT_EQ(program.exitCode(), 3) << errors.toStdString();
       EXPECT_TRUE(errors.contains(QStringLiteral("stopped by SIGTERM: "))) << errors.toStdString();

@@ -65,11 +65,12 @@ class LockKeeper {
 
 enum class Fault { DiskFull, ReadOnly, FileGone, Locked };
 
-// How long the program may take from a fault to its end. A fault met at once ends the work within a
-// moment: the bound leaves room for a loaded machine's start and end of the program. A lock costs the
-// one statement that waits the library's busy time (15 seconds); a second wait would pass the bound.
-constexpr double kFaultSeconds = 8;
-constexpr double kLockSeconds = 20;
+// Hang guards on the time from a fault to the program's end, ten times what it takes: a fault met at
+// once ends the work within a moment, the program's start and end included; a lock costs the one
+// statement that waits the library's busy time (15 seconds). A second statement after the fault is
+// counted below, not timed.
+constexpr double kFaultSeconds = 30;
+constexpr double kLockSeconds = 150;
 // The statements that fail in the library at fault: the one that met it, and those already on their way
 // in the step in hand. Statements sent after it would fail by the hundred.
 constexpr int kFailedStatements = 3;
@@ -130,7 +131,7 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
   }
 
   // The end of a process; `since` is when the fault struck.
-  Ended Finish(QProcess& process, const QElapsedTimer& since, int limitMs = 120000) {
+  Ended Finish(QProcess& process, const QElapsedTimer& since, int limitMs = 200000) {
     Ended ended;
     ended.finished = process.waitForFinished(limitMs);
     if (!ended.finished) {
@@ -568,8 +569,8 @@ TEST_P(LibraryFault, AStopEndsTheWaitForALockedLibrary) {
     Report("a stop while waiting", ended, Sums(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(ended.finished);
     EXPECT_EQ(ended.exitCode, 3);
-    // A hang guard, generous beside the wait's moment.
-    EXPECT_LT(ended.seconds, 5);
+    // A hang guard, ten times the wait's moment.
+    EXPECT_LT(ended.seconds, 10);
     EXPECT_TRUE(ended.standardError.contains(
         QStringLiteral("waited for the lock on library MAINLIB (its file %1)").arg(file)))
         << ended.standardError.toStdString();

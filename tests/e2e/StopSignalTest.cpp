@@ -27,6 +27,7 @@
 #include "SessionCheck.h"
 #include "SmtpSink.h"
 #include "VirtualDisplay.h"
+#include "files/UserFile.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
 #include "platform/dmsim/StatementRecording.h"
@@ -533,9 +534,9 @@ TEST(StopSignalOfInit, TakesAwayWhatTheInitMade) {
     amb::test::WithDefaultStopSignals(process);
     process.start(QStringLiteral(DMSIM_TOOL), init);
     ASSERT_TRUE(process.waitForStarted());
-    // Stopped once its first library is there: the others are still to come.
+    // Stopped once its first library is begun: the others are still to come.
     const QDeadlineTimer patience(30000);
-    while (!QFileInfo::exists(folder + QStringLiteral("/L0.sqlite")) && !patience.hasExpired() &&
+    while (!QFileInfo::exists(folder + QStringLiteral("/L0.sqlite.new")) && !patience.hasExpired() &&
            process.state() == QProcess::Running)
       QThread::msleep(2);
     ASSERT_EQ(process.state(), QProcess::Running) << "it ended before the stop";
@@ -560,6 +561,103 @@ TEST(StopSignalOfInit, TakesAwayWhatTheInitMade) {
     ASSERT_TRUE(check.waitForFinished(60000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
   }
+}
+
+// What `dmsim` printed for `arguments`, and its exit code.
+struct DmsimRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+DmsimRun RunDmsim(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral(DMSIM_TOOL), arguments);
+  DmsimRun run;
+  if (!tool.waitForFinished(120000)) return run;
+  run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+  run.out = QString::fromUtf8(tool.readAllStandardOutput());
+  run.err = QString::fromUtf8(tool.readAllStandardError());
+  return run;
+}
+
+// The documents in library A of the session in `folder`.
+int DocumentsOfA(const QString& folder) {
+  const DmsimRun count =
+      RunDmsim({QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE"),
+                QStringLiteral("--session"), folder + QStringLiteral("/session.ini"),
+                QStringLiteral("--library"), QStringLiteral("A")});
+  const QStringList lines = count.out.split(u'\n');
+  return count.exitCode == 0 && lines.size() > 1 ? lines[1].toInt() : -1;
+}
+
+// Every byte of the session file at `path`.
+QByteArray SessionText(const QString& path) {
+  QByteArray text;
+  amb::FileRefusal refusal;
+  amb::ReadWholeFile(path, &text, &refusal);
+  return text;
+}
+
+// `dmsim init --replace` over a session whose library holds documents, stopped while it makes the new
+// libraries: the old session and its libraries stay as they were, nothing of the new is left, and the
+// same replace run to its end then puts the new libraries in place.
+TEST(StopSignalOfInit, AReplaceStoppedOnTheWayKeepsTheOldLibraries) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + QStringLiteral("/session");
+  const QString session = folder + QStringLiteral("/session.ini");
+  const QStringList libraries = {
+      QStringLiteral("A"), QStringLiteral("B:oracle"), QStringLiteral("C"), QStringLiteral("D:oracle"),
+      QStringLiteral("E"), QStringLiteral("F:oracle"), QStringLiteral("G"), QStringLiteral("H:oracle")};
+  const QStringList init = {QStringLiteral("init"), folder, QStringLiteral("--libraries"),
+                            libraries.join(u',')};
+  ASSERT_EQ(RunDmsim(init).exitCode, 0);
+  const int seeded = DocumentsOfA(folder);
+  const DmsimRun added =
+      RunDmsim({QStringLiteral("add-documents"), QStringLiteral("500"), QStringLiteral("--session"), session,
+                QStringLiteral("--library"), QStringLiteral("A")});
+  ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+  ASSERT_EQ(DocumentsOfA(folder), seeded + 500);
+  const QByteArray sessionText = SessionText(session);
+  const QStringList replace = init + QStringList{QStringLiteral("--replace")};
+  const auto leftOvers = [&] {
+    return QDir(folder).entryList({QStringLiteral("*.new*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
+  };
+
+  // The new library being made when the stop comes: the first, the second, one half-way.
+  const struct {
+    const char* making;
+    Stop stop;
+  } moments[] = {{"A.sqlite.new", kStops[0]}, {"B.sqlite.new", kStops[1]}, {"E.sqlite.new", kStops[2]}};
+  for (const auto& moment : moments) {
+    SCOPED_TRACE(std::string(moment.making) + " " + moment.stop.name);
+    QProcess process;
+    amb::test::WithDefaultStopSignals(process);
+    process.start(QStringLiteral(DMSIM_TOOL), replace);
+    ASSERT_TRUE(process.waitForStarted());
+    const QDeadlineTimer patience(60000);
+    while (!QFileInfo::exists(folder + u'/' + QLatin1String(moment.making)) && !patience.hasExpired() &&
+           process.state() == QProcess::Running)
+      QThread::msleep(1);
+    ASSERT_EQ(process.state(), QProcess::Running) << "it ended before the stop";
+    ::kill(static_cast<pid_t>(process.processId()), moment.stop.signal);
+    ASSERT_TRUE(process.waitForFinished(60000)) << "it goes on after the stop";
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("init stopped by %1: what it made is taken away")
+                                  .arg(QLatin1String(moment.stop.name))))
+        << said.toStdString();
+    EXPECT_EQ(SessionText(session), sessionText);
+    EXPECT_EQ(DocumentsOfA(folder), seeded + 500);
+    EXPECT_EQ(leftOvers(), QStringList());
+    EXPECT_EQ(amb::test::SessionBreaches(session), QString());
+  }
+
+  const DmsimRun replaced = RunDmsim(replace);
+  ASSERT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
+  EXPECT_EQ(DocumentsOfA(folder), seeded);
+  EXPECT_EQ(leftOvers(), QStringList());
+  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.sqlite")}).size(), libraries.size());
+  EXPECT_EQ(amb::test::SessionBreaches(session), QString());
 }
 
 // Each stop at each place ends the program within about a second of its sending (the time is

@@ -117,6 +117,14 @@ QStringList LibraryFiles(const LibraryConfig& library) {
   return QStringList{library.File} + JournalFiles(library.File);
 }
 
+// The library as it is made: in a file beside the one it will take the place of once it is whole, so
+// that an init stopped or failed on the way leaves the library that was there as it was.
+LibraryConfig Making(const LibraryConfig& library) {
+  LibraryConfig making = library;
+  making.File = library.File + QStringLiteral(".new");
+  return making;
+}
+
 bool Stands(const QString& path) {
   return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
 }
@@ -142,18 +150,48 @@ std::optional<QString> WhyNotOverWhatIsThere(const SessionConfig& config, const 
       if (Stands(path) && !replace)
         return QStringLiteral("the library file %1 exists already (use --replace)").arg(lib.File);
     }
+    for (const QString& path : LibraryFiles(Making(lib))) {
+      if (const FileRefusal refusal = LookAtOwnFilePlace(path); !refusal.IsEmpty())
+        return QStringLiteral("library file %1 cannot be made beside the old one at %2: %3 - %4")
+            .arg(lib.File, path, refusal.reason, refusal.step);
+      if (Stands(path) && !replace)
+        return QStringLiteral("%1 stands where the library file %2 is made (use --replace)")
+            .arg(path, lib.File);
+    }
   }
   return std::nullopt;
 }
 
-// Removes the library files that stand where the session's will be made (each looked at before).
-std::optional<QString> WhyOldFilesStay(const SessionConfig& config) {
+// Removes what an init that was ended on the way left where the new libraries are made.
+std::optional<QString> WhyLeftOversStay(const SessionConfig& config) {
   for (const auto& lib : config.Libraries)
-    for (const QString& path : LibraryFiles(lib))
+    for (const QString& path : LibraryFiles(Making(lib)))
       if (FileRefusal refusal; !RemoveOwnFile(path, &refusal))
-        return QStringLiteral("the library file %1 cannot be replaced: %2 - %3")
-            .arg(path, refusal.reason, refusal.step);
+        return QStringLiteral("%1 cannot be removed to make the library file %2: %3 - %4")
+            .arg(path, lib.File, refusal.reason, refusal.step);
   return std::nullopt;
+}
+
+// Puts each whole new library in the place of the old one: the old library's journal files first (the
+// engine would read them as the new file's), then the library file in one step.
+bool PutInPlace(const SessionConfig& config, QString* error) {
+  for (const auto& lib : config.Libraries) {
+    FileRefusal refusal;
+    for (const QString& journal : JournalFiles(lib.File))
+      if (!RemoveOwnFile(journal, &refusal)) {
+        if (error)
+          *error = QStringLiteral("the library file %1 cannot be replaced: %2 - %3")
+                       .arg(journal, refusal.reason, refusal.step);
+        return false;
+      }
+    if (!PutOwnFileInPlace(Making(lib).File, lib.File, &refusal)) {
+      if (error)
+        *error = QStringLiteral("the library file %1 cannot be replaced: %2 - %3")
+                     .arg(lib.File, refusal.reason, refusal.step);
+      return false;
+    }
+  }
+  return true;
 }
 
 // The folder `path` and those of its parents that do not exist yet, deepest first.
@@ -169,11 +207,11 @@ QStringList MissingFolders(const QString& path) {
   return missing;
 }
 
-// Takes away what a session that could not be made left: the library files it made (a file of
-// another kind that came in their place stays) and the folders made for it.
+// Takes away what a session that could not be made left: the library files it made beside those it
+// was to replace (a file of another kind that came in their place stays) and the folders made for it.
 void RemoveHalfMade(const SessionConfig& config, const QStringList& madeFolders) {
   for (const auto& lib : config.Libraries)
-    for (const QString& path : LibraryFiles(lib)) {
+    for (const QString& path : LibraryFiles(Making(lib))) {
       FileRefusal left;
       RemoveOwnFile(path, &left);
     }
@@ -188,10 +226,12 @@ bool Stopped(const InitOptions& options, QString* error) {
   return true;
 }
 
+// Makes every library beside its place, then, once all are whole, puts them in place and names them
+// in the session file; a stop is heeded until then.
 bool WriteSession(const InitOptions& options, SessionConfig& config, QString* error) {
   for (const auto& lib : config.Libraries)
-    if (Stopped(options, error) || !CreateLibraryFile(config, lib, error)) return false;
-  return !Stopped(options, error) && config.Save(error);
+    if (Stopped(options, error) || !CreateLibraryFile(config, Making(lib), error)) return false;
+  return !Stopped(options, error) && PutInPlace(config, error) && config.Save(error);
 }
 
 }  // namespace
@@ -226,7 +266,7 @@ QString InitSession(const InitOptions& options, QString* error) {
   }
   const QDir dir(options.Directory);
   SessionConfig config = NewSessionConfig(options, dir);
-  if ((why = WhyNotOverWhatIsThere(config, dir, options.Replace)) || (why = WhyOldFilesStay(config))) {
+  if ((why = WhyNotOverWhatIsThere(config, dir, options.Replace)) || (why = WhyLeftOversStay(config))) {
     if (error) *error = *why;
     for (const QString& folder : madeFolders) QDir().rmdir(folder);
     return QString();

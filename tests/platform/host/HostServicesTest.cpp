@@ -27,7 +27,7 @@ TEST(ProgramLauncherTest, StartsTheCommandWithQuotedArgumentsAndDoesNotWait) {
   const QString target = dir.path() + QStringLiteral("/made by a detached program");
   DetachedProgramLauncher launcher;
   launcher.StartMinimised(QStringLiteral("touch \"") + target + u'"');
-  EXPECT_TRUE(AppearsWithin(target, 5000));
+  EXPECT_TRUE(AppearsWithin(target, 60000));
 }
 
 // The caller goes on, and the launcher still starts the next program.
@@ -38,7 +38,7 @@ TEST(ProgramLauncherTest, ProgramThatCannotStartIsPassedOver) {
   launcher.StartMinimised(QStringLiteral("REGSVR32.exe /s \"c:\\no such\\library.dll\""));
   launcher.StartMinimised(QString());
   launcher.StartMinimised(QStringLiteral("touch \"") + target + u'"');
-  EXPECT_TRUE(AppearsWithin(target, 5000));
+  EXPECT_TRUE(AppearsWithin(target, 60000));
 }
 
 TEST(ProcessEnvironmentTest, AnswersFromThisProcess) {

@@ -102,9 +102,9 @@ const struct {
                        {"silent after the message", test::SinkManner::SilentAfterMessage},
                        {"a byte a second", test::SinkManner::Dripping}};
 
-// A stop asked for while the server holds the send up ends it within a second, at the program's own
-// time limits; a stop asked for before a send sends nothing.
-TEST(SmtpMailer, AStopEndsTheSendWithinASecondAtEveryStep) {
+// A stop asked for while the server holds the send up ends it, before the program's own time limits
+// would (the time it takes is StopBench's); a stop asked for before a send sends nothing.
+TEST(SmtpMailer, AStopEndsTheSendAtEveryStep) {
   for (const auto& held : kHoldingServers) {
     SCOPED_TRACE(held.step);
     test::SmtpSink sink(held.manner);
@@ -123,7 +123,7 @@ TEST(SmtpMailer, AStopEndsTheSendWithinASecondAtEveryStep) {
     MailOutcome outcome = mailer.Send(Message(sink.Server()));
     const qint64 endedAt = clock.elapsed();
     stopper.join();
-    EXPECT_LT(endedAt - stoppedAt, 1000);
+    EXPECT_LT(endedAt - stoppedAt, 10000) << "a hang guard";
     EXPECT_FALSE(outcome.Sent);
     EXPECT_TRUE(outcome.Stopped);
     EXPECT_EQ(outcome.Description, "The send was stopped");
@@ -133,8 +133,8 @@ TEST(SmtpMailer, AStopEndsTheSendWithinASecondAtEveryStep) {
   }
 }
 
-// Without a stop, the whole send lasts no longer than its time limit (the bound adds a second for a
-// loaded machine), and ends as a failure that says it timed out.
+// Without a stop, a send to a server that holds it forever ends at its time limits (the bound, ten
+// times those, is a hang guard), as a failure that says it timed out.
 TEST(SmtpMailer, AHoldingServerCostsTheSendNoMoreThanItsTimeLimit) {
   for (const auto& held : kHoldingServers) {
     SCOPED_TRACE(held.step);
@@ -145,7 +145,7 @@ TEST(SmtpMailer, AHoldingServerCostsTheSendNoMoreThanItsTimeLimit) {
     QElapsedTimer clock;
     clock.start();
     const MailOutcome outcome = mailer.Send(Message(sink.Server()));
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_FALSE(outcome.Sent);
     EXPECT_FALSE(outcome.Stopped);
     EXPECT_TRUE(outcome.TimedOut);

@@ -1761,7 +1761,7 @@ TEST_P(FilingRun, AStopWhileADocumentWaitsOnAKilledStationsFolderEndsTheWaitAndC
       << errors.toStdString();
   EXPECT_FALSE(errors.contains(QLatin1String("in error"))) << errors.toStdString();
   const QString log = LogsOn("HOST-A");
-  EXPECT_FALSE(log.contains(QLatin1String("Error: Unable to create folder")))
+  EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("Error: [^\\n]*Unable to create folder"))))
       << "a deferral taken for an error";
   EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("added with [1-9]\\d* error"))))
       << "an error counted";

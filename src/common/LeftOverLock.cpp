@@ -15,9 +15,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include "common/EventLoopWait.h"
 #include "files/UserFile.h"
 #include "files/WholeFile.h"
-#include "platform/host/StopSignals.h"
 
 namespace amb {
 
@@ -33,7 +33,7 @@ bool NobodyHoldsOpen(const QString& path) {
 }
 
 // How long a look for the lock waits before it looks at the path again.
-constexpr unsigned long kLockLookMs = 50;
+constexpr int kLockLookMs = 50;
 
 // Removes a left-over lock file, or says why it stays.
 LockPathFault Remove(const QString& path) {
@@ -91,6 +91,8 @@ LockPathFault RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
   const Holder holder = HolderOf(lock);
   if (NamesAnotherHost(holder)) return Remove(path);
   if (holder.named) return {};
+  // The moment passes whole, at a stop too: the file may be another copy's, made a moment ago, and a
+  // program ending at a stop saves its settings after it.
   QThread::msleep(kCreationMoment);
   if (!HolderOf(lock).named && NobodyHoldsOpen(path)) return Remove(path);
   return {};
@@ -100,7 +102,7 @@ LockTaken TakeLockFile(QLockFile& lock, const QString& path, int waitMs, LockPat
   lock.setStaleLockTime(0);
   // A program ending at a stop waits for nobody: its saves are many (each change the run makes on
   // its way to the end), and each would hold the end up while another copy holds the lock.
-  const bool stoppedBefore = host::FirstStopSignal() != 0;
+  const bool stoppedBefore = StopSignalCame();
   const QDeadlineTimer deadline(stoppedBefore ? 0 : waitMs);
   for (;;) {
     *fault = WhatStandsInPlaceOfLock(path);
@@ -116,8 +118,7 @@ LockTaken TakeLockFile(QLockFile& lock, const QString& path, int waitMs, LockPat
       return LockTaken::Refused;
     }
     if (deadline.hasExpired()) return LockTaken::HeldByAnother;
-    if (!stoppedBefore && host::FirstStopSignal() != 0) return LockTaken::Stopped;
-    QThread::msleep(kLockLookMs);
+    if (!SleepUnlessStopped(kLockLookMs, StopSignalCame)) return LockTaken::Stopped;
   }
 }
 

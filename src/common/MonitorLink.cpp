@@ -1,10 +1,9 @@
 #include "common/MonitorLink.h"
 
 #include <QElapsedTimer>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
+#include "common/EventLoopWait.h"
 #include "common/StandardError.h"
 #include "platform/monitor/MonitorBlock.h"
 #include "platform/monitor/MonitorRecord.h"
@@ -70,12 +69,13 @@ void MonitorLink::WaitForAnswer() {
   // Measured on a monotonic timer, so a wait across midnight or a clock change still ends.
   QElapsedTimer waited;
   waited.start();
+  // A stop ends the wait: the run goes on to its end without the monitor.
   while (awaitingAnswer_ && waited.elapsed() < kAnswerWaitMs) {
     // Every pass pumps: the answer arrives through the events.
     PumpEvents();
     if (PingDue()) NotifyMonitorRunning(0, 0);
     // Keeps the wait from spinning a processor while nothing arrives.
-    if (awaitingAnswer_) std::this_thread::sleep_for(std::chrono::milliseconds(kAnswerPollMs));
+    if (awaitingAnswer_ && !SleepUnlessStopped(kAnswerPollMs, StopSignalCame)) return;
   }
 }
 

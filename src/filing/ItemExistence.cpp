@@ -1,7 +1,6 @@
 #include "filing/ItemExistence.h"
 
-#include <QThread>
-
+#include "common/EventLoopWait.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SettingsStore.h"
@@ -65,7 +64,7 @@ bool VDoc(SharedState& state, const QString& Folder_Library, int Docnumber, cons
       if (pause)
         pause(1000);
       else
-        QThread::msleep(1000);
+        WaitUnlessStopped(state, 1000);
       result = CountProfile(state, Docnumber, folder) != 0;
     }
     if (!result) WarnMissing(state, Folder_Library, Docnumber);

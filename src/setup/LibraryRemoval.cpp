@@ -103,9 +103,7 @@ void ForgetRemovedTables(SharedState& state, const QString& library, bool proxyD
   const int row = CacheRowNamed(state, library, Qt::CaseInsensitive);
   if (row == 0) return;
   LibraryCacheEntry& entry = state.Library.LibraryCache[static_cast<size_t>(row)];
-  state.Library.QueueTableExists = false;
-  entry[cache::QueueTable] = FlagText(false);
-  entry[cache::QueueTableMaker].clear();
+  ForgetQueueTable(state, entry);
   if (proxyDropped) {
     state.Library.ProxyTableExists = false;
     entry[cache::ProxyTable] = FlagText(false);

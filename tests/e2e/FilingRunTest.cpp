@@ -39,10 +39,12 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/VisibleText.h"
+#include "common/library/LibraryConnection.h"
 #include "common/library/QueueItem.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
 #include "platform/host/StationClaim.h"
+#include "setup/LibraryRemoval.h"
 #include "tools/workspaces/FolderCommandServices.h"
 
 namespace {
@@ -52,6 +54,8 @@ using amb::dmsim::Engine;
 const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) {
   return info.param == Engine::Oracle ? std::string("Oracle") : std::string("SqlServer");
 };
+
+class LockRowsReader;
 
 class FilingRun : public ::testing::TestWithParam<Engine> {
  protected:
@@ -194,6 +198,70 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
         return true;
     }
     return false;
+  }
+
+  // The logs of the copies started on the host.
+  QString LogsOn(const char* host) const {
+    const QString folder = dir.path() + u'/' + QLatin1String(host);
+    QString text;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")})) {
+      QFile file(folder + u'/' + name);
+      if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+  }
+
+  // A station looping on the host is killed outright at the first folder lock it is seen to hold,
+  // started again under its name where the lock was given back before the kill.
+  void KillStationHoldingALock(const char* host, LockRowsReader& locks);
+
+  // Waits for the copy on the host to log `met`; more documents go to every folder until it does.
+  void AwaitInLogOf(const char* host, const QRegularExpression& met) {
+    for (int added = 0; added < 4 && !LogsOn(host).contains(met); ++added) {
+      for (QDeadlineTimer deadline(30000); !LogsOn(host).contains(met) && !deadline.hasExpired();)
+        QThread::msleep(20);
+      if (!LogsOn(host).contains(met)) {
+        ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("200"), QStringLiteral("--session"),
+                         Session()}),
+                  0);
+      }
+    }
+    ASSERT_TRUE(LogsOn(host).contains(met)) << host << " never logged " << met.pattern().toStdString();
+  }
+
+  // The killed station's machine starts again, for one run (a looping copy stored its loop): its
+  // batch is filed.
+  void RunKilledStationAgain(const char* host) {
+    QSettings(ProductSettingsFile(), QSettings::IniFormat)
+        .setValue(QStringLiteral("General/Loop"), QStringLiteral("0"));
+    QProcess again;
+    StartOnHost(again, host, QStringLiteral("/G /X"));
+    ASSERT_TRUE(again.waitForFinished(240000));
+    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+  }
+
+  // "Remove a Library" on the session's library, as the menu runs it, its question answered Yes.
+  void RemoveLibraryFromTheMenu() {
+    QString error;
+    auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+    ASSERT_TRUE(config) << error.toStdString();
+    amb::dmsim::Simulator sim(*config);
+    amb::test::FakeUi ui;
+    amb::test::ScriptedDialogs dialogs;
+    amb::SettingsStore settings(dir.path() + QStringLiteral("/remover"));
+    amb::SharedState state;
+    state.Ui = &ui;
+    state.Dialog = &dialogs;
+    state.Settings = &settings;
+    state.Program.LogFilePath = dir.path() + QStringLiteral("/Remove.LOG");
+    amb::test::LogOnToSimulator(state, sim);
+    ASSERT_TRUE(amb::ConnectLibrary(state, config->Libraries.front().Name));
+    dialogs.Expect(amb::BoxAnswer::Yes);
+    dialogs.Expect(amb::BoxAnswer::Ok);
+    amb::MNAmbrellisRemove_Click(state);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_TRUE(dialogs.boxes[1].text.contains(QLatin1String("were successfully removed")))
+        << dialogs.boxes[1].text.toStdString();
   }
 
   // The other copy: one run on HOST-A with logging off, to its end.
@@ -1604,51 +1672,14 @@ TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
   const auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
   ASSERT_TRUE(config) << error.toStdString();
   LockRowsReader locks(config->Libraries.front().File);
-  const QString survivorLog = dir.path() + QStringLiteral("/HOST-A");
-  const auto logOf = [](const QString& folder) {
-    QString text;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")})) {
-      QFile file(folder + u'/' + name);
-      if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
-    }
-    return text;
-  };
-  // Killed at the first lock it is seen to hold; started again under its name where the lock was
-  // given back before the kill.
-  int kills = 0;
-  while (locks.HeldBy("HOST-B") == 0 && kills < 20) {
-    QProcess victim;
-    StartOnHost(victim, "HOST-B", QStringLiteral("/G /L /V"));
-    ASSERT_TRUE(victim.waitForStarted());
-    for (QDeadlineTimer deadline(60000); locks.HeldBy("HOST-B") == 0 && !deadline.hasExpired();)
-      QThread::usleep(200);
-    ::kill(static_cast<pid_t>(victim.processId()), SIGKILL);
-    ASSERT_TRUE(victim.waitForFinished(10000));
-    ++kills;
-    if (Waiting().toInt() < 100) {
-      ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("200"), QStringLiteral("--session"),
-                       Session()}),
-                0);
-    }
-  }
-  ASSERT_GT(locks.HeldBy("HOST-B"), 0) << kills << " kill(s) left no lock behind";
-  std::printf("%d kill(s) of HOST-B; %d lock(s) left\n", kills, locks.HeldBy("HOST-B"));
+  ASSERT_NO_FATAL_FAILURE(KillStationHoldingALock("HOST-B", locks));
   // The other station loops on beside the one that died.
   QProcess survivor;
   amb::test::WithDefaultStopSignals(survivor);
   StartOnHost(survivor, "HOST-A", QStringLiteral("/G /L /V"));
-  // The survivor meets the dead station's lock: more documents go to every folder until it does.
-  const QRegularExpression met(QStringLiteral("HOST-B is still (changing|creating)"));
-  for (int added = 0; added < 4 && !logOf(survivorLog).contains(met); ++added) {
-    for (QDeadlineTimer deadline(30000); !logOf(survivorLog).contains(met) && !deadline.hasExpired();)
-      QThread::msleep(100);
-    if (!logOf(survivorLog).contains(met)) {
-      ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("200"), QStringLiteral("--session"),
-                       Session()}),
-                0);
-    }
-  }
-  ASSERT_TRUE(logOf(survivorLog).contains(met)) << "the survivor never met the lock left behind";
+  // The survivor meets the dead station's lock.
+  ASSERT_NO_FATAL_FAILURE(
+      AwaitInLogOf("HOST-A", QRegularExpression(QStringLiteral("HOST-B is still (changing|creating)"))));
   Rows(
       QStringLiteral("UPDATE DOCSADM.TREL_FOLDER_LOCK SET LOCK_TIME = '2000-01-01 00:00:00' "
                      "WHERE LOCKED_BY = 'HOST-B'"));
@@ -1675,14 +1706,70 @@ TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
                      "were filed in a later pass"))))
       << errors.toStdString();
 
-  // The dead station's machine starts again, for one run (the looping copy stored its loop): its batch
-  // is filed.
-  QSettings(ProductSettingsFile(), QSettings::IniFormat)
-      .setValue(QStringLiteral("General/Loop"), QStringLiteral("0"));
-  QProcess again;
-  StartOnHost(again, "HOST-B", QStringLiteral("/G /X"));
-  ASSERT_TRUE(again.waitForFinished(240000));
-  EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+  // The dead station's machine starts again: its batch is filed.
+  RunKilledStationAgain("HOST-B");
+}
+
+void FilingRun::KillStationHoldingALock(const char* host, LockRowsReader& locks) {
+  int kills = 0;
+  while (locks.HeldBy(host) == 0 && kills < 20) {
+    QProcess victim;
+    StartOnHost(victim, host, QStringLiteral("/G /L /V"));
+    ASSERT_TRUE(victim.waitForStarted());
+    for (QDeadlineTimer deadline(60000); locks.HeldBy(host) == 0 && !deadline.hasExpired();)
+      QThread::usleep(200);
+    ::kill(static_cast<pid_t>(victim.processId()), SIGKILL);
+    ASSERT_TRUE(victim.waitForFinished(10000));
+    ++kills;
+    if (Waiting().toInt() < 100) {
+      ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("200"), QStringLiteral("--session"),
+                       Session()}),
+                0);
+    }
+  }
+  ASSERT_GT(locks.HeldBy(host), 0) << kills << " kill(s) left no lock behind";
+  std::printf("%d kill(s) of %s; %d lock(s) left\n", kills, host, locks.HeldBy(host));
+}
+
+// The same two stations, the survivor stopped by the system while a document of its waits for the
+// dead station's folder: the stop ends the wait at once, and the documents that waited are not
+// filed and stay queued - waiting on another station is no error.
+TEST_P(FilingRun, AStopWhileADocumentWaitsOnAKilledStationsFolderEndsTheWaitAndCallsItNotFiled) {
+  if (!HostNamesCanBeFaked()) GTEST_SKIP() << "no host-name namespace for a second host here";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(400));
+  QString error;
+  const auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+  ASSERT_TRUE(config) << error.toStdString();
+  LockRowsReader locks(config->Libraries.front().File);
+  ASSERT_NO_FATAL_FAILURE(KillStationHoldingALock("HOST-B", locks));
+  QProcess survivor;
+  amb::test::WithDefaultStopSignals(survivor);
+  StartOnHost(survivor, "HOST-A", QStringLiteral("/G /L /V"));
+  // The first document that meets the dead station's lock waits for it; the stop comes then.
+  ASSERT_NO_FATAL_FAILURE(
+      AwaitInLogOf("HOST-A", QRegularExpression(QStringLiteral("Waiting for HOST-B to finish"))));
+  QElapsedTimer sinceStop;
+  sinceStop.start();
+  ::kill(static_cast<pid_t>(survivor.processId()), SIGTERM);
+  // A bound that only catches a wait that ignores the stop (it would last its 15 s).
+  ASSERT_TRUE(survivor.waitForFinished(10000)) << "the stop waited out the folder's lock";
+  std::printf("the program ended %lld ms after the stop\n", static_cast<long long>(sinceStop.elapsed()));
+  const QString errors = QString::fromLocal8Bit(survivor.readAllStandardError());
+  EXPECT_EQ(survivor.exitCode(), 3) << errors.toStdString();
+  EXPECT_TRUE(
+      errors.contains(QRegularExpression(QStringLiteral("library \\w+: \\d+ document\\(s\\) not filed"))))
+      << errors.toStdString();
+  EXPECT_FALSE(errors.contains(QLatin1String("in error"))) << errors.toStdString();
+  const QString log = LogsOn("HOST-A");
+  EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("Error: [^\\n]*Unable to create folder"))))
+      << "a deferral taken for an error";
+  EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("added with [1-9]\\d* error"))))
+      << "an error counted";
+  EXPECT_GT(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING "
+                                "WHERE LOCKED_BY IS NULL OR LOCKED_BY IN ('', 'HOST-A')"))[0][0]
+                .toInt(),
+            0);
+  RunKilledStationAgain("HOST-B");
 }
 
 // A stop from the system in the middle of an unattended, looping run ends it as Exit does: the
@@ -2421,6 +2508,37 @@ TEST_P(FilingRun, ALoopingRunTellsWhatItsLibraryLacksOnce) {
   const QString lacks = QStringLiteral("Library MAINLIB lacks what this version of Ambrellis adds to it (");
   EXPECT_EQ(errors.count(lacks), 1) << errors.toStdString();
   EXPECT_EQ(Log().count(lacks), 1) << Log().toStdString();
+}
+
+// "Remove a Library", run from another station's menu while a station loops on that library: the
+// looping station says once that the library has no Ambrellis tables and passes it by, as a start does
+// for a library never set up, instead of failing on its queue at every pass.
+TEST_P(FilingRun, ALoopingRunPassesByALibraryRemovedUnderItAndSaysSoOnce) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(6));
+  QProcess looping;
+  amb::test::WithDefaultStopSignals(looping);
+  looping.setProcessEnvironment(Environment());
+  looping.start(QStringLiteral(AMBRELLIS_BINARY),
+                {QStringLiteral("/G"), QStringLiteral("/L"), QStringLiteral("/V")});
+  for (QDeadlineTimer deadline(120000); Waiting() != QStringLiteral("0") && !deadline.hasExpired();)
+    QThread::msleep(50);
+  ASSERT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
+  ASSERT_NO_FATAL_FAILURE(RemoveLibraryFromTheMenu());
+  const QString said = QStringLiteral("Ambrellis tables are not found in library MAINLIB");
+  // A pass comes every 3 seconds.
+  for (QDeadlineTimer deadline(60000); !Log().contains(said) && !deadline.hasExpired();) QThread::msleep(50);
+  ASSERT_TRUE(Log().contains(said)) << Log().toStdString();
+  // Passes after it, had the library not been passed by.
+  QThread::msleep(7000);
+  ::kill(static_cast<pid_t>(looping.processId()), SIGTERM);
+  ASSERT_TRUE(looping.waitForFinished(120000)) << "the looping run went on";
+  const QString errors = QString::fromLocal8Bit(looping.readAllStandardError());
+  const QString log = Log();
+  EXPECT_EQ(log.count(said), 1) << log.toStdString();
+  // A pass at work while the tables went may meet their drop; none after the library was passed by.
+  EXPECT_FALSE(log.mid(log.indexOf(said)).contains(QLatin1String("no such table"))) << log.toStdString();
+  EXPECT_TRUE(errors.contains(QStringLiteral("Libraries skipped by this run - MAINLIB")))
+      << errors.toStdString();
 }
 
 // Tables a DBA made under the names of the folder-lock and order-check tables, each with a row: the

@@ -4,6 +4,8 @@
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/QueueTableNames.h"
+#include "common/sql/TableProbes.h"
 
 namespace amb {
 
@@ -23,6 +25,19 @@ int CacheRowNamed(const SharedState& state, const QString& libraryName, Qt::Case
     if ((sensitivity == Qt::CaseSensitive ? name : name.toUpper()) == wanted) return i;
   }
   return 0;
+}
+
+void ForgetQueueTable(SharedState& state, LibraryCacheEntry& entry) {
+  state.Library.QueueTableExists = false;
+  entry[cache::QueueTable] = FlagText(false);
+  entry[cache::QueueTableMaker].clear();
+}
+
+bool QueueTableWentSinceConnect(SharedState& state) {
+  LibraryCacheEntry* entry = CurrentCacheEntry(state);
+  if (!entry || !state.Library.QueueTableExists || FindTable(state, kQueueTable) != false) return false;
+  ForgetQueueTable(state, *entry);
+  return true;
 }
 
 LibraryCacheEntry* CacheEntryNamed(SharedState& state, const QString& libraryName) {

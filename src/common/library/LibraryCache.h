@@ -82,6 +82,14 @@ int CacheRowNamed(const SharedState& state, const QString& libraryName,
 // when there is none.
 LibraryCacheEntry* CacheEntryNamed(SharedState& state, const QString& libraryName);
 
+// The library's queue table went (Remove a Library, here or on another station): the connected
+// library's facts and `entry` follow.
+void ForgetQueueTable(SharedState& state, LibraryCacheEntry& entry);
+// The connected library's queue table, known to be there, is looked for again: a library removed
+// under a running station is told by it, and its facts follow. True when it is gone; a look that
+// failed changes nothing.
+bool QueueTableWentSinceConnect(SharedState& state);
+
 // Copies into `entry` the six loaded settings that both connecting and re-reading the rules record
 // for the library: profile exclusion column, default workspace, root folder, e-mail server and the
 // people workspace column and value.

@@ -169,6 +169,12 @@ FolderLockOutcome FolderCreationLock::Take() {
   int polls = 0;
   // A refused insert that found no holder, judged by the insert tried again at once.
   HeldRefusal unexplained;
+  // Waited long enough, or stopped: refused all along with no holder to be found, the inserts failed
+  // and no workstation held it.
+  const auto leaveForLater = [&] {
+    SettleUnexpectedRefusal(state_, unexplained);
+    return everFound ? FolderLockOutcome::Busy : FolderLockOutcome::Failed;
+  };
   for (HeldRefusal refusal; !Insert(refusal);) {
     // A library no statement gets past frees no place by waiting: the work is left for later.
     if (ConnectedLibraryFaulted(state_)) {
@@ -192,11 +198,7 @@ FolderLockOutcome FolderCreationLock::Take() {
       SettleUnexpectedRefusal(state_, unexplained);
       return ConnectedLibraryFaulted(state_) ? FolderLockOutcome::Failed : FolderLockOutcome::Busy;
     }
-    if (start.msecsTo(state_.Moment()) >= kLongestWaitMs || polls >= kMostPolls) {
-      SettleUnexpectedRefusal(state_, unexplained);
-      // Refused all along with no holder to be found: the inserts failed, no workstation held it.
-      return everFound ? FolderLockOutcome::Busy : FolderLockOutcome::Failed;
-    }
+    if (start.msecsTo(state_.Moment()) >= kLongestWaitMs || polls >= kMostPolls) return leaveForLater();
     if (found && !waitLogged) {
       LogWaiting();
       waitLogged = true;
@@ -206,7 +208,8 @@ FolderLockOutcome FolderCreationLock::Take() {
       retriedAtOnce = true;
       continue;
     }
-    WaitInEventLoop(kPollMs);
+    // A stop ends the wait at once: the program is to end, and the work waits for a later run.
+    if (!WaitUnlessStopped(state_, kPollMs)) return leaveForLater();
     ++polls;
   }
   // Refused, and taken when tried again: the holder gave the place back in between.

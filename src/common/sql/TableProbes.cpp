@@ -36,19 +36,23 @@ QString TableProbeStatement(const SharedState& state, const QString& table) {
 }  // namespace
 
 bool CheckForTable(SharedState& state, const QString& table) {
-  if (!CheckFusion(state, QStringLiteral("CheckForTable"))) return false;
+  return FindTable(state, table).value_or(false);
+}
+
+std::optional<bool> FindTable(SharedState& state, const QString& table) {
+  if (!CheckFusion(state, QStringLiteral("CheckForTable"))) return std::nullopt;
   const QString library = ConnectedLibraryName(state);
-  bool exists = false;
+  std::optional<bool> exists;
   {
     QuietLogging quiet(state);
     WriteLog(state, QStringLiteral("Checking for existence of %1 in library %2").arg(table, library));
     WriteLog(state, DashLine());
     RunSQL(state, TableProbeStatement(state, table));
-    exists = SqlNumber(state) > 0;
+    if (!SqlFailed(state)) exists = SqlNumber(state) > 0;
     ReleaseSqlResults(state);
     WriteLog(state, DashLine());
   }
-  if (!exists) {
+  if (exists != true) {
     WriteLog(state, QStringLiteral("%1 does not appear to exist in library %2").arg(table, library));
     WriteLog(state, DashLine());
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Probes of the connected library's database, run with verbose logging off.
 #include <QString>
+#include <optional>
 
 namespace amb {
 
@@ -8,6 +9,8 @@ struct SharedState;
 
 // True when the table exists in the connected library (under its schema owner).
 bool CheckForTable(SharedState& state, const QString& table);
+// The same probe, telling a table that is not there from a probe that failed (nothing then).
+std::optional<bool> FindTable(SharedState& state, const QString& table);
 
 // The status of one of the system's triggers: 0 enabled, 1 disabled, -1 when the probe failed or
 // the trigger was not found. Shows the toggle-trigger menu entry with the caption that fits, or

@@ -122,6 +122,7 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
   const QElapsedTimer start = StartTiming();
   const int remembered = state.Pipeline.CurrentDocNumber;
   state.Pipeline.CurrentDocNumber = item;
+  const StepDeferral deferral(state);
   const bool filed = folders.AddFolderItem(state, item, doc.ParentFolderNumber, QStringLiteral("P"), doc.Rule,
                                            doc.LevelItemLibrary, doc.Document_Library);
   state.Pipeline.CurrentDocNumber = remembered;
@@ -129,7 +130,8 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
   // A filing that fails after the add queued the item as well: held again, the row counts the attempt.
   if (requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item, savedBefore);
-  if (!filed && state.Run.CurrentDocStatus == kDocumentAvailable) {
+  // A filing left for a later pass said why, and is no error.
+  if (!filed && state.Run.CurrentDocStatus == kDocumentAvailable && !deferral.Deferred()) {
     LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") + QString::number(item) +
                            QStringLiteral(" in library ") + doc.Document_Library +
                            QStringLiteral(" to folder #") + QString::number(doc.ParentFolderNumber) +

@@ -336,8 +336,11 @@ void CommonExit(SharedState& state, Call& call, bool result) {
   QString text = QStringLiteral("Not Foldered");
   if (call.doc.ErrorSeen && !result)
     text = QStringLiteral("Error");
-  else if (result)
-    text = state.Pipeline.ResultText.isEmpty() ? QStringLiteral("Finished") : state.Pipeline.ResultText;
+  else if (result && !state.Pipeline.ResultText.isEmpty())
+    text = state.Pipeline.ResultText;
+  // A document left for a later pass without a word of why is not filed, though nothing failed.
+  else if (result && !state.Run.FilingDeferred)
+    text = QStringLiteral("Finished");
   Skippable([&] {
     if (!state.Ui || call.resultsRow < 0) return;
     state.Ui->SetResultCell(call.resultsRow, call.resultsColumn, text);

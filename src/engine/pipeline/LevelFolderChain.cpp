@@ -63,12 +63,14 @@ bool FileFoundFolder(SharedState& state, DocumentRun& doc, FolderOperations& fol
                         QString::number(doc.ParentFolderNumber) % u" in library " % doc.Folder_Library);
   WriteLog(state, DashLine());
   const QElapsedTimer start = StartTiming();
+  const StepDeferral deferral(state);
   const bool filed =
       folders.AddFolderItem(state, doc.LevelFolderNumber, doc.ParentFolderNumber, QStringLiteral("F"),
                             doc.Rule, doc.Folder_Library, doc.LevelItemLibrary);
   AddStageSeconds(state.Run.FilingSeconds, start);
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
-  if (filed) return true;
+  // Left for a later pass: the filing said why.
+  if (filed || deferral.Deferred()) return filed;
   LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") +
                          QString::number(doc.LevelFolderNumber) + QStringLiteral(" in library ") +
                          doc.Folder_Library + QStringLiteral(" to folder #") +
@@ -87,10 +89,13 @@ bool CreateMissingFolder(SharedState& state, DocumentRun& doc, FolderOperations&
     return false;
   }
   const QElapsedTimer start = StartTiming();
+  const StepDeferral deferral(state);
   doc.LevelFolderNumber = folders.CreateFolder(
       state, doc.LevelFolderName, doc.ParentFolderNumber, doc.RuleForm, doc.Rule, doc.Folder_Library,
       QVariant(doc.Docnumber), QVariant(doc.Document_Library), QString(), doc.LevelItemLibrary);
   AddStageSeconds(state.Run.FolderSeconds, start);
+  // Another workstation is creating it: the creation said so, and the document waits for a later pass.
+  if (doc.LevelFolderNumber == 0 && deferral.Deferred()) return false;
   if (doc.LevelFolderNumber == 0) {
     LogWithDash(state, QStringLiteral("Error: Unable to create folder ") + InQuotes(doc.LevelFolderName) +
                            QStringLiteral(" in library ") + ConnectedLibraryName(state));

@@ -22,6 +22,18 @@ void CountStageError(SharedState& state) {
   if (state.Ui) state.Ui->SetText(QStringLiteral("LabelErrors"), QString::number(state.Run.ErrorsCount));
 }
 
+StepDeferral::StepDeferral(SharedState& state) : state_(state), before_(state.Run.FilingDeferred) {
+  state_.Run.FilingDeferred = false;
+}
+
+StepDeferral::~StepDeferral() {
+  state_.Run.FilingDeferred = state_.Run.FilingDeferred || before_;
+}
+
+bool StepDeferral::Deferred() const {
+  return state_.Run.FilingDeferred;
+}
+
 bool StatementFailedInDocument(SharedState& state, DocumentRun& doc) {
   if (state.Run.FailedStatements == doc.FailedStatementsAtStart) return false;
   if (!doc.StoppedByFailedStatement)

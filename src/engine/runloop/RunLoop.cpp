@@ -99,7 +99,8 @@ void RunLoop::Sleep(int milliseconds) {
   if (hooks_.Sleep) {
     hooks_.Sleep(milliseconds);
   } else {
-    WaitInEventLoop(milliseconds);
+    // A stop ends the pause and the countdown at once; the run then ends as at Exit.
+    WaitUnlessStopped(state_, milliseconds);
   }
 }
 
@@ -429,6 +430,9 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
   if (!ConnectForWork(nodeText)) return;
   state_.Rules.KeepLoadedRules = true;
   const QString library = state_.Session.LibraryObject->Name();
+  // The connect's facts may be older than the pass: a library removed since (Remove a Library on
+  // another station) is passed by as one never set up.
+  QueueTableWentSinceConnect(state_);
   if (!ReadyForWork(node, library)) return;
 
   // Housekeeping runs for every library in every pass; its statements stay out of the log.

@@ -8,9 +8,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QThread>
 #include <cerrno>
 
+#include "common/EventLoopWait.h"
 #include "common/LeftOverLock.h"
 #include "files/WholeFile.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 // How often, and how long apart, a copy that met another clearing a left-over file looks again.
 constexpr int kRaceAttempts = 20;
-constexpr unsigned long kRaceWait = 50;
+constexpr int kRaceWait = 50;
 
 // Why a lock file cannot be made in `folder`, in the system's words: a file is made and written
 // there as a lock file is (a full disk still lets an empty file be made).
@@ -67,7 +67,8 @@ InstanceLock::Outcome InstanceLock::Acquire(const QString& folder, const QString
       return Outcome::HeldByAnother;
     }
     if (attempt == kRaceAttempts) break;
-    QThread::msleep(kRaceWait);
+    // A stop cuts the pause short: the looks left take no time, and the start ends after them.
+    SleepUnlessStopped(kRaceWait, StopSignalCame);
   }
   error_ = WhyNoLockFile(folder, path_);
   return Outcome::Failed;

@@ -240,14 +240,16 @@ LibraryDatabase::~LibraryDatabase() {
 std::unique_ptr<LibraryDatabase> LibraryDatabase::Open(const LibraryConfig& config,
                                                        const std::function<QDateTime()>* clock,
                                                        QString* error, const QString& session,
-                                                       LibraryAccess access) {
+                                                       LibraryAccess access,
+                                                       const std::function<bool()>* breaker) {
   // Nothing opens a file for writing before it has shown that it is a library.
-  if (const std::optional<QString> why = WhyNotALibraryFile(config, session, access)) {
+  if (const std::optional<QString> why = WhyNotALibraryFile(config, session, access, breaker)) {
     if (error) *error = *why;
     return nullptr;
   }
   std::unique_ptr<LibraryDatabase> lib(new LibraryDatabase(config));
   lib->functions_.Clock = clock;
+  lib->breaker_ = breaker;
   // A library that cannot be written is only read, and nothing is made beside it.
   lib->readOnly_ = access == LibraryAccess::Read && CannotBeWritten(config.File);
   if (!lib->Connect(true, error)) return nullptr;

@@ -48,10 +48,12 @@ class LibraryDatabase {
   // Opens an existing library; `clock` (may be null) stands behind the date functions. A file that
   // is not a library is refused untouched; the error names `session`, the session file naming it.
   // For reading, a library that cannot be written is read where it lies; for writing it is refused.
+  // `breaker` is the wait breaker (SetWaitBreaker) from the open on.
   static std::unique_ptr<LibraryDatabase> Open(const LibraryConfig& config,
                                                const std::function<QDateTime()>* clock, QString* error,
                                                const QString& session = QString(),
-                                               LibraryAccess access = LibraryAccess::ReadWrite);
+                                               LibraryAccess access = LibraryAccess::ReadWrite,
+                                               const std::function<bool()>* breaker = nullptr);
   // Creates a new, empty library file (the schema is the caller's).
   static std::unique_ptr<LibraryDatabase> Create(const LibraryConfig& config, QString* error);
   ~LibraryDatabase();

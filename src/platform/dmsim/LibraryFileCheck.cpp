@@ -19,8 +19,9 @@ namespace amb::dmsim {
 
 namespace {
 
-// How long the look into a library waits for another workstation's write to finish.
+// How long the look into a library waits for another workstation's write to finish, a step at a time.
 constexpr int kBusyTimeoutMs = 15000;
+constexpr int kBusyStepMs = 20;
 // The bytes of a database file's header that say how large it is.
 constexpr int kHeaderBytes = 100;
 
@@ -90,9 +91,17 @@ std::optional<QString> WhyCutShort(const QString& file, const FileLook& look) {
       .arg(QString::number(look.Size), QString::number(whole));
 }
 
+// One step of the look's wait for another workstation's write; 0 ends the wait, at its end or at a stop.
+int LookWaitStep(void* breaker, int count) {
+  const auto* stop = static_cast<const std::function<bool()>*>(breaker);
+  if ((stop && *stop && (*stop)()) || count * kBusyStepMs >= kBusyTimeoutMs) return 0;
+  sqlite3_sleep(kBusyStepMs);
+  return 1;
+}
+
 // Asks the file for the engine it was made for through a connection that writes nothing, beside it
 // neither: a database of another program keeps its journal mode and every byte.
-std::optional<QString> WhyNotASimulatedLibrary(const QString& file) {
+std::optional<QString> WhyNotASimulatedLibrary(const QString& file, const std::function<bool()>* breaker) {
   sqlite3* db = nullptr;
   const int opened = OpenEngineConnection(ReadOnlyUri(file).toUtf8().constData(), &db,
                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
@@ -100,7 +109,7 @@ std::optional<QString> WhyNotASimulatedLibrary(const QString& file) {
   if (opened != SQLITE_OK) {
     why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
   } else {
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db, &LookWaitStep, const_cast<std::function<bool()>*>(breaker));
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT VALUE FROM DMSIM_INFO WHERE NAME = 'ENGINE'", -1, &statement,
                            nullptr) != SQLITE_OK) {
@@ -202,7 +211,7 @@ QString ReadOnlyUri(const QString& file) {
 }
 
 std::optional<QString> WhyNotALibraryFile(const LibraryConfig& library, const QString& session,
-                                          LibraryAccess access) {
+                                          LibraryAccess access, const std::function<bool()>* breaker) {
   const QString& file = library.File;
   FileLook look;
   if (const std::optional<FileFault> fault = LookAt(file, &look)) {
@@ -224,7 +233,7 @@ std::optional<QString> WhyNotALibraryFile(const LibraryConfig& library, const QS
   if (const std::optional<QString> cut = WhyCutShort(file, look))
     return QStringLiteral("library file %1: %2 - restore it from a copy, or %3")
         .arg(file, *cut, NextStep(library, session));
-  if (const std::optional<QString> why = WhyNotASimulatedLibrary(file))
+  if (const std::optional<QString> why = WhyNotASimulatedLibrary(file, breaker))
     return QStringLiteral("library file %1: %2 - %3").arg(file, *why, NextStep(library, session));
   if (access == LibraryAccess::ReadWrite) return WhyNotWritable(library, session);
   return std::nullopt;

@@ -5,6 +5,7 @@
 // opens it, and nothing is left beside it.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace amb::dmsim {
@@ -21,9 +22,11 @@ QStringList JournalFiles(const QString& file);
 
 // Why `library`'s file cannot be opened as a simulated library for `access`, with what to do about
 // it; nothing when it can. `session` is the session file that names it, for the next step. The
-// places of its journal files are looked at too: only nothing or a regular file may stand there.
+// places of its journal files are looked at too: only nothing or a regular file may stand there. A look
+// that waits for another workstation's write ends once `breaker` answers true (a stop request).
 std::optional<QString> WhyNotALibraryFile(const LibraryConfig& library, const QString& session,
-                                          LibraryAccess access = LibraryAccess::ReadWrite);
+                                          LibraryAccess access = LibraryAccess::ReadWrite,
+                                          const std::function<bool()>* breaker = nullptr);
 
 // Whether the library's file cannot be written where it lies (a read-only file system, a file or a
 // folder this user may not write): such a library is read through ReadOnlyUri.

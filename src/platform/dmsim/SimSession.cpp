@@ -56,7 +56,7 @@ std::shared_ptr<LibraryDatabase> SimSession::Database(const QString& libraryName
   if (it != databases_.end()) return it->second;
   // The date functions of every connection read the hooks' clock, as the tests set it then.
   std::shared_ptr<LibraryDatabase> db =
-      LibraryDatabase::Open(*lib, &hooks_.Clock, error, config_.Path, access_);
+      LibraryDatabase::Open(*lib, &hooks_.Clock, error, config_.Path, access_, &hooks_.WaitBreaker);
   if (db) {
     db->SetSessionZone(&hooks_.SessionTimeZoneMinutes);
     db->SetWaitBreaker(&hooks_.WaitBreaker);

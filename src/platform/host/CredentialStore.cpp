@@ -2,13 +2,22 @@
 
 #include <qt6keychain/keychain.h>
 #include <QEventLoop>
+#include <QTimer>
+
+#include "platform/host/StopSignals.h"
 
 namespace amb::host {
 
 namespace {
 
-// Runs a job to its end. The jobs answer through the event loop, also when no store exists.
-void RunToEnd(QKeychain::Job& job) {
+// How often a job's wait looks at the stop signals.
+constexpr int kStopLookMs = 20;
+const QString kStoppedText = QStringLiteral("the program was asked to end before the store answered");
+
+// Runs a job to its end, or until a stop signal comes: the store may wait on its user's answer for
+// long, and a program asked to end reads no password more. The jobs answer through the event loop,
+// also when no store exists. False at a stop, the job unfinished.
+bool RunToEnd(QKeychain::Job& job) {
   job.setAutoDelete(false);
   job.setInsecureFallback(false);
   QEventLoop loop;
@@ -17,8 +26,15 @@ void RunToEnd(QKeychain::Job& job) {
     finished = true;
     loop.quit();
   });
+  QTimer stopLook;
+  QObject::connect(&stopLook, &QTimer::timeout, &loop, [&] {
+    if (FirstStopSignal() != 0) loop.quit();
+  });
   job.start();
-  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (finished || FirstStopSignal() != 0) return finished;
+  stopLook.start(kStopLookMs);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return finished;
 }
 
 }  // namespace
@@ -26,8 +42,12 @@ void RunToEnd(QKeychain::Job& job) {
 CredentialRead KeychainCredentialStore::Read(const QString& key) {
   QKeychain::ReadPasswordJob job(service_);
   job.setKey(key);
-  RunToEnd(job);
   CredentialRead result;
+  if (!RunToEnd(job)) {
+    result.Status = CredentialStatus::Unavailable;
+    result.Error = kStoppedText;
+    return result;
+  }
   switch (job.error()) {
     case QKeychain::NoError:
       result.Status = CredentialStatus::Found;
@@ -48,9 +68,9 @@ bool KeychainCredentialStore::Write(const QString& key, const QString& secret, Q
   QKeychain::WritePasswordJob job(service_);
   job.setKey(key);
   job.setTextData(secret);
-  RunToEnd(job);
-  if (job.error() == QKeychain::NoError) return true;
-  if (error) *error = job.errorString();
+  const bool finished = RunToEnd(job);
+  if (finished && job.error() == QKeychain::NoError) return true;
+  if (error) *error = finished ? job.errorString() : kStoppedText;
   return false;
 }
 

@@ -23,6 +23,7 @@
 #include "editor/SelectionMarks.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "widgets/ControlBuilders.h"
+#include "widgets/TypedLine.h"
 
 namespace amb {
 
@@ -122,7 +123,7 @@ void AmbrellisConfiguration::FillLists() {
   LabelStatus->setText(QStringLiteral("Retrieving ComboPeopleWSColumn"));
   Fill(ComboPeopleWSColumn, SortedChoices(QStringList{kNoneChoice} + PeopleWorkspaceColumns(state_)));
   Select(ComboPeopleWSColumn, state_.Rules.PeopleWsColumn);
-  TextPeopleWSValue->setText(state_.Rules.PeopleWsValue);
+  ShowWhole(TextPeopleWSValue, state_.Rules.PeopleWsValue);
   Fill(ComboAutoFolder, LevelEntries());
   LabelStatus->setText(QStringLiteral("Setting Author and DocumentType Source Column"));
   Fill(ComboAuthorSource, AuthorSourceEntries());
@@ -151,8 +152,8 @@ void AmbrellisConfiguration::FillLists() {
 
 void AmbrellisConfiguration::FillGeneralSettings() {
   const auto& rules = state_.Rules;
-  TextDefaultWorkspace->setText(rules.DefaultWorkspace);
-  TextEMailServer->setText(rules.EmailServer);
+  ShowWhole(TextDefaultWorkspace, rules.DefaultWorkspace);
+  ShowWhole(TextEMailServer, rules.EmailServer);
   const auto state = [](int value) { return CheckStateOf(value); };
   CheckContinueOnMove->setCheckState(state(rules.ContinueOnMove));
   CheckReProfileOnMove->setCheckState(state(rules.ReprofileOnMove));

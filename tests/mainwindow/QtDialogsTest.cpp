@@ -130,15 +130,20 @@ TEST(QtDialogs, TheSaveDialogAsksNothingOfAFileThatExists) {
   // Chooses the file in the dialog, and answers Yes to whatever asks.
   QTimer answers;
   answers.setInterval(10);
+  bool chosen = false;
   QObject::connect(&answers, &QTimer::timeout, [&] {
-    QWidget* window = QApplication::activeModalWidget();
-    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(window);
+      if (!box || !box->isVisible()) continue;
       asked << box->text();
       if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
-    } else if (auto* files = qobject_cast<QFileDialog*>(window)) {
-      files->selectFile(existing);
-      static_cast<QDialog*>(files)->accept();  // as the Save button does, with its checks
+      return;
     }
+    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!files || chosen) return;
+    chosen = true;
+    files->selectFile(existing);
+    static_cast<QDialog*>(files)->accept();  // as the Save button does, with its checks
   });
   answers.start();
   QtDialogs dialogs;

@@ -50,6 +50,8 @@ class Dialogs {
   virtual std::optional<QString> PasswordBox(const QString& prompt, const QString& title,
                                              const QString& defaultText) = 0;
   virtual std::optional<QString> OpenFile(const FileDialogRequest& request) = 0;
+  // The name of a file to write, existing or not: the caller asks its own question before it
+  // replaces a file (the log is appended to, never replaced), so the dialog asks none.
   virtual std::optional<QString> SaveFile(const FileDialogRequest& request) = 0;
   virtual std::optional<QString> ChooseFolder(const FileDialogRequest& request) = 0;
 };

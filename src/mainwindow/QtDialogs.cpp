@@ -145,7 +145,8 @@ std::optional<QString> QtDialogs::OpenFile(const FileDialogRequest& request) {
 
 std::optional<QString> QtDialogs::SaveFile(const FileDialogRequest& request) {
   if (cancelling_) return std::nullopt;
-  return Chosen(QFileDialog::getSaveFileName(owner_, request.title, request.initialPath, request.filter));
+  return Chosen(QFileDialog::getSaveFileName(owner_, request.title, request.initialPath, request.filter,
+                                             nullptr, QFileDialog::DontConfirmOverwrite));
 }
 
 std::optional<QString> QtDialogs::ChooseFolder(const FileDialogRequest& request) {

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QTreeWidget>
 
+#include "widgets/FocusInView.h"
+
 namespace amb {
 
 namespace {
@@ -41,6 +43,7 @@ QScrollArea* MakeHoldingArea(QWidget* parent) {
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
   area->setFocusPolicy(Qt::NoFocus);
+  BringFocusIntoView(*area);
   return area;
 }
 

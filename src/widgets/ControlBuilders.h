@@ -27,7 +27,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& tex
                         bool bold = false);
 
 // A scroll area that only holds a part of its window, sized to it and without a frame: it is no stop
-// for Tab of its own, the controls in the part take the keys.
+// for Tab of its own, the controls in the part take the keys, and one that takes the focus from the
+// keys or the program comes into view.
 QScrollArea* MakeHoldingArea(QWidget* parent);
 
 // A node with a check mark under `parent`, or at the top of `tree` when there is no parent.

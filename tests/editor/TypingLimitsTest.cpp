@@ -43,17 +43,15 @@ void ExpectEveryBoxKeepsWhatItHeld(const std::vector<LimitedBox>& boxes) {
 }
 
 TEST_F(TypingLimitsTest, ACharacterTypedInPartsKeepsWhatEveryLimitedBoxHeld) {
+  EXPECT_EQ(LimitFaults(*window), QStringList());
   const std::vector<LimitedBox> boxes = LimitedBoxesOf(*window);
-  EXPECT_EQ(NamesOf(boxes),
-            QStringList({"TextAutobuilder", "TextEmailTemplate", "TextFolderRule", "TextFolderSecurity",
-                         "TextRuleQuickSearchDateRange", "TextRuleWorkspaceName"}));
   ExpectEveryBoxKeepsWhatItHeld(boxes);
 
   TemplateChain levels = window->TemplateLevels();
   DMTemplateText level(state, levels, 1);
   ASSERT_TRUE(level.Form_Load());
+  EXPECT_EQ(LimitFaults(level), QStringList());
   const std::vector<LimitedBox> levelBoxes = LimitedBoxesOf(level);
-  EXPECT_EQ(NamesOf(levelBoxes), QStringList({"TextTemplateText"}));
   ExpectEveryBoxKeepsWhatItHeld(levelBoxes);
 }
 

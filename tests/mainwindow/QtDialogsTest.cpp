@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "mainwindow/QtDialogs.h"
@@ -113,4 +116,41 @@ TEST(QtDialogs, ATextThatReadsLikeMarkupIsShownAsTyped) {
     formats << QString::number(static_cast<int>(notice->textFormat()));
   const QString plain = QString::number(static_cast<int>(Qt::PlainText));
   EXPECT_EQ(formats, QStringList({plain, plain, plain, plain}));
+}
+
+// A file to write chosen where one exists already comes back without a question of the dialog's
+// own: the export asks its own before it replaces the file, and the log is appended to.
+TEST(QtDialogs, TheSaveDialogAsksNothingOfAFileThatExists) {
+  QTemporaryDir dir;
+  const QString existing = dir.filePath(QStringLiteral("Ambrellis.csv"));
+  QFile file(existing);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QStringList asked;
+  // Chooses the file in the dialog, and answers Yes to whatever asks.
+  QTimer answers;
+  answers.setInterval(10);
+  bool chosen = false;
+  QObject::connect(&answers, &QTimer::timeout, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(window);
+      if (!box || !box->isVisible()) continue;
+      asked << box->text();
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+      return;
+    }
+    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!files || chosen) return;
+    chosen = true;
+    files->selectFile(existing);
+    static_cast<QDialog*>(files)->accept();  // as the Save button does, with its checks
+  });
+  answers.start();
+  QtDialogs dialogs;
+  FileDialogRequest request;
+  request.title = QStringLiteral("Select an export file into which rules will be saved:");
+  request.initialPath = existing;
+  request.filter = QStringLiteral("CSV files (*.csv)");
+  EXPECT_EQ(dialogs.SaveFile(request), std::optional<QString>(existing));
+  EXPECT_EQ(asked, QStringList());
 }

@@ -1,7 +1,9 @@
 // Finds the limited boxes of a window and types characters in parts into them.
 #include "LimitedBoxes.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -92,19 +94,76 @@ QString Units(const QString& text) {
   return units.join(u' ');
 }
 
+// The limit `box` holds typing to; 0 for none.
+int LimitOf(const QWidget& box) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(&box)) {
+    if (const int typed = TypedLimit(line)) return typed;
+    return line->maxLength() < kWidestLine ? line->maxLength() : 0;
+  }
+  if (const auto* text = dynamic_cast<const TypedTextBox*>(&box)) return text->TypedLimit();
+  return 0;
+}
+
 }  // namespace
 
 std::vector<LimitedBox> LimitedBoxesOf(const QWidget& window) {
   std::vector<LimitedBox> boxes;
+  for (QWidget* box : TypingBoxesOf(window))
+    if (const int limit = LimitOf(*box)) boxes.push_back({box, limit});
+  return boxes;
+}
+
+const QMap<QString, int>& DesignedLimits() {
+  static const QMap<QString, int> limits = {
+      // The main window's run options.
+      {QStringLiteral("TextRetryCount"), 4},
+      {QStringLiteral("TextBatchSize"), 4},
+      {QStringLiteral("TextPauseStart"), 5},
+      {QStringLiteral("TextPauseEnd"), 5},
+      // The date range of a report.
+      {QStringLiteral("TextStartDate"), 10},
+      {QStringLiteral("TextEndDate"), 10},
+      // The rules editor's general settings: two of 255 characters, and the default workspace no
+      // longer than the settings row's text column (1,024 places).
+      {QStringLiteral("TextDefaultWorkspace"), 1024},
+      {QStringLiteral("TextEMailServer"), 255},
+      {QStringLiteral("TextPeopleWSValue"), 255},
+      // A rule's texts: criteria, security and the autobuilder's qualifiers as long as the text
+      // column, the others 255 characters.
+      {QStringLiteral("TextFolderRule"), 1024},
+      {QStringLiteral("TextFolderSecurity"), 1024},
+      {QStringLiteral("TextAutobuilder"), 1024},
+      {QStringLiteral("TextEmailTemplate"), 255},
+      {QStringLiteral("TextRuleWorkspaceName"), 255},
+      {QStringLiteral("TextRuleQuickSearchDateRange"), 255},
+      // A template level edited whole.
+      {QStringLiteral("TextTemplateText"), 1024},
+  };
+  return limits;
+}
+
+std::vector<QWidget*> TypingBoxesOf(const QWidget& window) {
+  std::vector<QWidget*> boxes;
   for (QWidget* child : window.findChildren<QWidget*>()) {
-    if (auto* line = qobject_cast<QLineEdit*>(child)) {
-      const int limit = TypedLimit(line) ? TypedLimit(line) : line->maxLength();
-      if (limit < kWidestLine) boxes.push_back({line, limit});
-    } else if (auto* text = dynamic_cast<TypedTextBox*>(child)) {
-      boxes.push_back({text, text->TypedLimit()});
-    }
+    const QWidget* parent = child->parentWidget();
+    if (parent && (qobject_cast<const QComboBox*>(parent) || qobject_cast<const QAbstractSpinBox*>(parent)))
+      continue;
+    if (qobject_cast<QLineEdit*>(child) || qobject_cast<QPlainTextEdit*>(child)) boxes.push_back(child);
   }
   return boxes;
+}
+
+QStringList LimitFaults(const QWidget& window) {
+  QStringList faults;
+  for (const QWidget* box : TypingBoxesOf(window)) {
+    const int designed = DesignedLimits().value(box->objectName());
+    if (const int limit = LimitOf(*box); limit != designed)
+      faults << QStringLiteral("%1 holds typing to %2, not %3")
+                    .arg(box->objectName(), limit ? QString::number(limit) : QStringLiteral("no limit"),
+                         designed ? QString::number(designed) : QStringLiteral("none"));
+  }
+  faults.sort();
+  return faults;
 }
 
 QStringList NamesOf(const std::vector<LimitedBox>& boxes) {

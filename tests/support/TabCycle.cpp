@@ -1,11 +1,13 @@
-// Presses Tab round a window and Shift-Tab back, and names the stops where typing goes nowhere, the
-// controls that keep the Tab, the buttons never reached and a way back that is not the way round.
+// Presses Tab round a window and Shift-Tab back, and names the stops where typing goes nowhere or
+// that stay out of sight, the controls that keep the Tab, the buttons never reached and a way back
+// that is not the way round.
 #include "TabCycle.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,6 +18,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 
 namespace amb::test {
 
@@ -95,6 +98,52 @@ void PressTab(QWidget& window, bool back) {
   }
 }
 
+QString RectText(const QRect& rect) {
+  return QStringLiteral("%1x%2 at %3,%4")
+      .arg(QString::number(rect.width()), QString::number(rect.height()), QString::number(rect.x()),
+           QString::number(rect.y()));
+}
+
+// Whether a frame's extent from `outer` to `outerEnd` shows a stop's from `start` to `end`: its
+// start, or as much of it as the frame holds.
+bool Sees(int start, int end, int outer, int outerEnd) {
+  const int shown = std::min(end, outerEnd) - std::max(start, outer);
+  return (start >= outer && start < outerEnd) || shown == outerEnd - outer;
+}
+
+// Where a stop that took the focus stands out of sight: a frame around it (a part of the window
+// scrolled to another place) shows neither its start nor as much of it as the frame holds. Empty
+// when the user sees it.
+QString OutOfSight(const QWidget& stop, const QWidget& window) {
+  QRect rect = stop.rect();
+  for (const QWidget* inner = &stop; inner != &window; inner = inner->parentWidget()) {
+    const QWidget* outer = inner->parentWidget();
+    if (!outer) break;
+    rect.translate(inner->pos());
+    const QRect room = outer->rect();
+    if (!Sees(rect.left(), rect.right() + 1, room.left(), room.right() + 1) ||
+        !Sees(rect.top(), rect.bottom() + 1, room.top(), room.bottom() + 1)) {
+      const QRect shown = rect.intersected(room);
+      return QStringLiteral("%1 (%2) shows %3 of it, at %4 in the window")
+          .arg(NameOf(outer), RectText(room), shown.isEmpty() ? QStringLiteral("nothing") : RectText(shown),
+               RectText(QRect(stop.mapTo(&window, QPoint(0, 0)), stop.size())));
+    }
+    rect = rect.intersected(room);
+  }
+  return {};
+}
+
+// Every stop comes into view as it takes the focus, or the user types, or turns a tab with the
+// arrows, where nothing shows it.
+void ExpectInSight(const QWidget* from, const QWidget* to, const QWidget& window, bool back,
+                   QStringList& faults) {
+  if (!to || to == &window) return;
+  if (const QString hider = OutOfSight(*to, window); !hider.isEmpty())
+    faults << QStringLiteral("%1 from %2 takes the focus to %3 out of sight: %4")
+                  .arg(back ? QStringLiteral("Shift-Tab") : QStringLiteral("Tab"), NameOf(from), NameOf(to),
+                       hider);
+}
+
 // The stops Tab takes from the focus round to it again, in order.
 QList<QWidget*> WalkRound(QWidget& window, QStringList& faults) {
   if (!window.focusWidget()) PressTab(window, false);
@@ -105,6 +154,7 @@ QList<QWidget*> WalkRound(QWidget& window, QStringList& faults) {
     QWidget* from = window.focusWidget();
     PressTab(window, false);
     QWidget* to = window.focusWidget();
+    ExpectInSight(from, to, window, false, faults);
     if (to == from) {
       if (stops.size() > 1) faults << NameOf(from) + QStringLiteral(" keeps the Tab");
       break;
@@ -126,6 +176,7 @@ void WalkBack(QWidget& window, const QList<QWidget*>& stops, QStringList& faults
     QWidget* from = window.focusWidget();
     PressTab(window, true);
     QWidget* to = window.focusWidget();
+    ExpectInSight(from, to, window, true, faults);
     if (to != stops[i]) {
       faults << QStringLiteral("Shift-Tab from %1 goes to %2, not back to %3")
                     .arg(NameOf(from), NameOf(to), NameOf(stops[i]));
@@ -137,6 +188,11 @@ void WalkBack(QWidget& window, const QList<QWidget*>& stops, QStringList& faults
 }  // namespace
 
 QStringList TabCycleFaults(QWidget& window) {
+  // The keys go to the window the user works in: the active one, whose controls are told as they
+  // take the focus.
+  // A window shown again keeps the window system's focus without being made active again.
+  if (!window.isActiveWindow()) QApplication::setActiveWindow(&window);
+  if (!window.isActiveWindow()) return {QStringLiteral("the window never became active")};
   const QPointer<QWidget> before = window.focusWidget();
   QStringList faults;
   const QList<QWidget*> stops = WalkRound(window, faults);

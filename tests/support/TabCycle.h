@@ -1,7 +1,7 @@
 #pragma once
 // The stops Tab takes in a window, as a user pressing Tab round it meets them: each must take input
-// or act, every button must be among them, no control may keep the Tab to itself, and Shift-Tab
-// must walk the same stops back.
+// or act and come into view as it takes the focus, every button must be among them, no control may
+// keep the Tab to itself, and Shift-Tab must walk the same stops back.
 #include <QStringList>
 
 class QWidget;

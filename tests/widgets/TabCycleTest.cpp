@@ -1,5 +1,6 @@
 // The Tab cycle check itself, tried on the shapes it must catch: a container that takes a stop, a
-// list or box that keeps the Tab, a button Tab never reaches; and a sound window it lets pass.
+// list or box that keeps the Tab, a button Tab never reaches, a field Tab brings into a part scrolled
+// away without showing it; and a sound window it lets pass.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,7 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -36,6 +39,22 @@ struct Window {
   }
   QWidget window;
 };
+
+// A part whose one field stands at the top of a page taller than the part, shown scrolled to the
+// page's foot.
+QScrollArea* PartScrolledToItsFoot(QScrollArea* area) {
+  auto* page = new QWidget;
+  page->setMinimumHeight(600);
+  auto* hidden = new QLineEdit(page);
+  hidden->setObjectName(QStringLiteral("Hidden"));
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setWidgetResizable(true);
+  area->setWidget(page);
+  area->setFixedHeight(80);
+  QTimer::singleShot(0, area,
+                     [area] { area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum()); });
+  return area;
+}
 
 TEST(TabCycle, NamesEachShapeOfAFaultyCycleAndPassesASoundOne) {
   const struct {
@@ -81,6 +100,16 @@ TEST(TabCycle, NamesEachShapeOfAFaultyCycleAndPassesASoundOne) {
          column.addWidget(skipped);
        },
        {QStringLiteral("never reaches Skipped")}},
+      {"a part scrolled away that Tab enters from outside",
+       [](QWidget& window, QVBoxLayout& column) {
+         column.addWidget(PartScrolledToItsFoot(new QScrollArea(&window)));
+       },
+       {QStringLiteral("Tab from Field takes the focus to Hidden out of sight")}},
+      {"a holding part scrolled away that Tab enters from outside",
+       [](QWidget& window, QVBoxLayout& column) {
+         column.addWidget(PartScrolledToItsFoot(MakeHoldingArea(&window)));
+       },
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

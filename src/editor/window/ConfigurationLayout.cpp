@@ -32,6 +32,9 @@ namespace amb {
 
 namespace {
 
+// The places of a settings row's text column: no box types more than it stores.
+constexpr int kTextColumnPlaces = 1024;
+
 QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption = {}) {
   return Named(new QGroupBox(caption, parent), name);
 }
@@ -112,7 +115,7 @@ QLineEdit* Text(QWidget* parent, const char* name, int maxLength = 32767) {
 
 // The criteria and security boxes: fixed-pitch, so that the columns of a template line up.
 QPlainTextEdit* Box(QWidget* parent, const char* name) {
-  auto* box = Named(new TypedTextBox(1024, parent), name);
+  auto* box = Named(new TypedTextBox(kTextColumnPlaces, parent), name);
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::Monospace);
   font.setPointSizeF(8.25);
@@ -201,8 +204,10 @@ void AmbrellisConfiguration::BuildGeneralPage() {
   LabelProfileExcludeColumn->setBuddy(ComboProfileExcludeColumn);
   form->addRow(LabelProfileExcludeColumn, ComboProfileExcludeColumn);
   TextDefaultWorkspace = Text(fields, "TextDefaultWorkspace");
+  LimitTyping(TextDefaultWorkspace, kTextColumnPlaces);
   form->addRow(QStringLiteral("Default &Workspace:"), TextDefaultWorkspace);
   TextEMailServer = Text(fields, "TextEMailServer");
+  LimitTyping(TextEMailServer, 255);
   ButtonTest = Button(fields, "ButtonTest", QStringLiteral("Test"), QStringLiteral("Send a test message"));
   auto* server = new QHBoxLayout;
   server->addWidget(TextEMailServer, 1);
@@ -228,6 +233,7 @@ void AmbrellisConfiguration::BuildGeneralPage() {
   ComboPeopleWSColumn = Combo(fields, "ComboPeopleWSColumn");
   form->addRow(QStringLiteral("People column to determine workspace"), ComboPeopleWSColumn);
   TextPeopleWSValue = Text(fields, "TextPeopleWSValue");
+  LimitTyping(TextPeopleWSValue, 255);
   form->addRow(QStringLiteral("Value for above column (if any)"), TextPeopleWSValue);
   pane->setWidget(fields);
 }

@@ -130,11 +130,10 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
   // A filing that fails after the add queued the item as well: held again, the row counts the attempt.
   if (requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item, savedBefore);
   if (!filed && state.Run.CurrentDocStatus == kDocumentAvailable) {
-    LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") + QString::number(item) +
-                           QStringLiteral(" in library ") + doc.Document_Library +
-                           QStringLiteral(" to folder #") + QString::number(doc.ParentFolderNumber) +
-                           QStringLiteral(" in library ") + doc.Folder_Library);
-    CountStageError(state);
+    LogStageError(state, QStringLiteral("Error: Unable to add folder item #") + QString::number(item) +
+                             QStringLiteral(" in library ") + doc.Document_Library +
+                             QStringLiteral(" to folder #") + QString::number(doc.ParentFolderNumber) +
+                             QStringLiteral(" in library ") + doc.Folder_Library);
   }
   if (state.Ui)
     state.Ui->SetText(QStringLiteral("LabelAddedDocs"), QString::number(state.Run.AddedDocsCount));

@@ -69,12 +69,11 @@ bool FileFoundFolder(SharedState& state, DocumentRun& doc, FolderOperations& fol
   AddStageSeconds(state.Run.FilingSeconds, start);
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
   if (filed) return true;
-  LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") +
-                         QString::number(doc.LevelFolderNumber) + QStringLiteral(" in library ") +
-                         doc.Folder_Library + QStringLiteral(" to folder #") +
-                         QString::number(doc.ParentFolderNumber) + QStringLiteral(" in library ") +
-                         doc.Folder_Library);
-  CountStageError(state);
+  LogStageError(state, QStringLiteral("Error: Unable to add folder item #") +
+                           QString::number(doc.LevelFolderNumber) + QStringLiteral(" in library ") +
+                           doc.Folder_Library + QStringLiteral(" to folder #") +
+                           QString::number(doc.ParentFolderNumber) + QStringLiteral(" in library ") +
+                           doc.Folder_Library);
   return false;
 }
 
@@ -135,11 +134,10 @@ StageEnd RunFolderChain(SharedState& state, DocumentRun& doc, int level, FolderO
   if (const int cut = doc.LevelParseCharacters.indexOf(u'\\'); cut >= 0)
     doc.LevelParseCharacters = Trim(doc.LevelParseCharacters.mid(cut + 1));
   if (doc.LevelFolderNumber != 0) return StageEnd::Next;
-  LogWithDash(state, QStringLiteral("Error: Unable to identify the folder for ") +
-                         doc.TemplateItems.value(level - 1) +
-                         QStringLiteral(" - cannot continue with document #") +
-                         QString::number(doc.Docnumber));
-  CountStageError(state);
+  LogStageError(state, QStringLiteral("Error: Unable to identify the folder for ") +
+                           doc.TemplateItems.value(level - 1) +
+                           QStringLiteral(" - cannot continue with document #") +
+                           QString::number(doc.Docnumber));
   return StageEnd::LeaveRule;
 }
 

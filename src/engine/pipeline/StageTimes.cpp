@@ -1,5 +1,6 @@
 #include "engine/pipeline/StageTimes.h"
 
+#include "common/ErrorCauses.h"
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -20,6 +21,12 @@ void CountStageError(SharedState& state) {
   ++state.Run.ErrorsCount;
   ++state.Run.LibraryErrorsCount;
   if (state.Ui) state.Ui->SetText(QStringLiteral("LabelErrors"), QString::number(state.Run.ErrorsCount));
+}
+
+void LogStageError(SharedState& state, const QString& error) {
+  LogWithDash(state, error);
+  NoteErrorCause(state, ErrorKind::FilingError, error);
+  CountStageError(state);
 }
 
 bool StatementFailedInDocument(SharedState& state, DocumentRun& doc) {

@@ -1920,6 +1920,7 @@ TEST_P(FilingRun, NoticesToAServerFallingBehindAreSentOnceAndEachIsCountedAsWhat
     EXPECT_EQ(Waiting(), QStringLiteral("0"));
 
     const QString log = Log();
+    // A tagged line has its time after the tag.
     const auto logged = [&](const QString& form) {
       return static_cast<int>(log.count(
           QRegularExpression(form.arg(QStringLiteral("\\S+"), QRegularExpression::escape(sink.Server())))));
@@ -1931,14 +1932,15 @@ TEST_P(FilingRun, NoticesToAServerFallingBehindAreSentOnceAndEachIsCountedAsWhat
     EXPECT_EQ(log.count(QStringLiteral("Sending email to ")), 2) << log.toStdString();
     const int tried = server.unsent + server.unconfirmed;
     const int untried = notices - tried;
-    EXPECT_EQ(logged(QStringLiteral("Warning: Email to %1 on server %2 was not tried: ")), untried)
+    EXPECT_EQ(logged(QStringLiteral("Warning: [^\\r\\n]*Email to %1 on server %2 was not tried: ")), untried)
         << log.toStdString();
-    EXPECT_EQ(logged(QStringLiteral("Warning: Unable to send email to %1 on server %2 \\(")), server.unsent)
+    EXPECT_EQ(logged(QStringLiteral("Warning: [^\\r\\n]*Unable to send email to %1 on server %2 \\(")),
+              server.unsent)
         << log.toStdString();
-    EXPECT_EQ(
-        logged(QStringLiteral("Warning: Email to %1 on server %2 was sent; the server did not confirm it "
-                              "\\(")),
-        server.unconfirmed)
+    EXPECT_EQ(logged(QStringLiteral(
+                  "Warning: [^\\r\\n]*Email to %1 on server %2 was sent; the server did not confirm it "
+                  "\\(")),
+              server.unconfirmed)
         << log.toStdString();
     // Each message delivered once.
     QStringList bodies;
@@ -1965,7 +1967,7 @@ TEST_P(FilingRun, NoticesToAServerFallingBehindAreSentOnceAndEachIsCountedAsWhat
     for (const auto& line : closing) {
       const QString text = QString::fromLatin1(line.form).arg(QString::number(line.count), sink.Server());
       EXPECT_EQ(errors.contains(text), line.count > 0) << text.toStdString() << "\n" << errors.toStdString();
-      EXPECT_EQ(log.contains(text), line.count > 0) << text.toStdString();
+      EXPECT_EQ(log.contains(text.mid(9)), line.count > 0) << text.toStdString();
     }
     EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << server.name;
   }

@@ -3,6 +3,7 @@
 
 #include "common/SharedState.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 
 namespace amb {
 
@@ -35,7 +36,9 @@ QString Place(const ErrorCause& cause) {
 
 void NoteErrorCause(SharedState& state, ErrorKind kind, const QString& cause) {
   ErrorCause& first = state.Run.FirstErrorCauses[static_cast<size_t>(kind)];
-  if (first.Known) return;
+  // A library at fault is said once, in a line of its own, and everything after it in that library
+  // fails for that one reason.
+  if (first.Known || ConnectedLibraryFaulted(state)) return;
   first.Known = true;
   first.Cause = cause;
   first.Rule = state.Run.RuleInHand;

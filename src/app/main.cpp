@@ -156,6 +156,8 @@ struct HostServices {
     state.Claims = &claims;
     // A send waits for the server outside the event loop: it looks at the stop signals itself.
     mailer.StopRequested = [] { return amb::host::FirstStopSignal() != 0; };
+    mailer.TransferTimeoutSeconds =
+        amb::mail::ExchangeLimitSeconds(environment.Variable(QStringLiteral("AMBRELLIS_MAIL_TIME_LIMIT")));
     state.Mail = &mailer;
   }
   amb::host::ProcessEnvironment environment;

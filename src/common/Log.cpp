@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/ErrorCauses.h"
 #include "common/MonitorLink.h"
 #include "common/SharedState.h"
 #include "common/StandardError.h"
@@ -305,8 +306,10 @@ void LogWithDash(SharedState& state, const QString& text) {
 }
 
 void LogError(SharedState& state, int64_t errNumber, const QString& source, const QString& description) {
+  const QString line = ErrorLine(errNumber, source, description);
   WriteLog(state, DashLine());
-  WriteLog(state, ErrorLine(errNumber, source, description));
+  WriteLog(state, line);
+  NoteErrorCause(state, ErrorKind::ErrorBlock, line);
   WriteLog(state, DashLine());
 }
 

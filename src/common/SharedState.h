@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "common/ErrorCauses.h"
 #include "common/LocalOffset.h"
 #include "common/LogFileAppender.h"
 #include "common/LookupCaches.h"
@@ -245,6 +246,11 @@ struct SharedState {
     int DocsUsersRights = -1;
     double FilingSeconds = 0;
     double FolderSeconds = 0;
+    // The rule ("<number> - <name>") and document in hand, for the causes of their errors; empty and
+    // 0 between them.
+    QString RuleInHand;
+    int DocumentInHand = 0;
+    ErrorCauses FirstErrorCauses;
   } Run;
 
   // What the document pipeline leaves for the run, filing and quick searches: the rules matched for

@@ -84,6 +84,17 @@ TestMessageResult SendWhileBusy(SharedState& state, const QString& address, cons
     restore();
     return TestMessageResult::Stopped;
   }
+  // Not a failure to send: the message may well arrive, and sending it again could give two.
+  if (outcome.Unconfirmed) {
+    const QString text = QStringLiteral(
+                             "The test email to %1 at %2 was sent, but the server did not confirm it "
+                             "(%3). Check your inbox (%1) to see if the test message arrived")
+                             .arg(address, server, outcome.Description);
+    WriteLog(state, QStringLiteral("Warning: ") + text);
+    ShowMessage(state, text, BoxIcon::Exclamation);
+    restore();
+    return TestMessageResult::Unconfirmed;
+  }
   if (!outcome.Sent) {
     LogError(state, outcome.ErrorNumber, outcome.Source, outcome.Description);
     const QString text = QStringLiteral("An error occurred attempting to send the test email to ") + address +

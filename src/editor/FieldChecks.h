@@ -27,7 +27,17 @@ struct TestMessageView {
   std::function<void(bool)> Busy;
 };
 
-enum class TestMessageResult { NoComponent, NoServer, NoAddress, Declined, Sent, Failed, Stopped };
+// Unconfirmed: the message went whole and the server's answer never came; it may yet arrive.
+enum class TestMessageResult {
+  NoComponent,
+  NoServer,
+  NoAddress,
+  Declined,
+  Sent,
+  Unconfirmed,
+  Failed,
+  Stopped
+};
 // "Test": one message from and to the user's own address through the mail component and `server`,
 // as typed.
 TestMessageResult SendTestMessage(SharedState& state, const QString& server, const TestMessageView& view);

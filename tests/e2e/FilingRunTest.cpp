@@ -1818,11 +1818,12 @@ TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
   const struct {
     const char* phase;
     amb::test::SinkManner manner;
-  } phases[] = {{"no greeting", amb::test::SinkManner::NeverGreeting},
-                {"silent after the greeting", amb::test::SinkManner::SilentAfterGreeting},
-                {"silent after MAIL FROM", amb::test::SinkManner::SilentAfterMail},
-                {"silent after the message", amb::test::SinkManner::SilentAfterMessage},
-                {"a byte a second", amb::test::SinkManner::Dripping}};
+    bool messageWent;  // whole, before the server fell silent: sent, unconfirmed
+  } phases[] = {{"no greeting", amb::test::SinkManner::NeverGreeting, false},
+                {"silent after the greeting", amb::test::SinkManner::SilentAfterGreeting, false},
+                {"silent after MAIL FROM", amb::test::SinkManner::SilentAfterMail, false},
+                {"silent after the message", amb::test::SinkManner::SilentAfterMessage, true},
+                {"a byte a second", amb::test::SinkManner::Dripping, false}};
   for (const auto& phase : phases) {
     SCOPED_TRACE(phase.phase);
     ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
@@ -1853,7 +1854,12 @@ TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
       const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
       EXPECT_EQ(program.exitCode(), 3) << errors.toStdString();
       EXPECT_TRUE(errors.contains(QStringLiteral("stopped by SIGTERM: "))) << errors.toStdString();
-      EXPECT_TRUE(Log().contains(QStringLiteral("on server %1 (The send was stopped)").arg(silent.Server())))
+      EXPECT_TRUE(Log().contains(
+          (phase.messageWent
+               ? QStringLiteral("on server %1 was sent; the server did not confirm it (The send was "
+                                "stopped)")
+               : QStringLiteral("on server %1 (The send was stopped)"))
+              .arg(silent.Server())))
           << Log().toStdString();
       EXPECT_NE(Waiting(), QStringLiteral("0"));
     }
@@ -1936,6 +1942,122 @@ TEST_P(FilingRun, ALoopingRunSaysTheNoticesNotSentAtTheEndOfEachPassThatHadSome)
   EXPECT_EQ(total(saidCounts()), unsent()) << errors.toStdString();
   EXPECT_EQ(refusing.Connections(), unsent());
   EXPECT_EQ(Waiting(), QStringLiteral("0"));
+}
+
+// A rule whose template names a column the profile lacks (as "%TABLE.COLUMN%" might be read) fails
+// every document it matches, each on the same statement. The run's end names the first cause once, with
+// its rule and document, on standard error and after the log's closing line, not only among the log's
+// thousands of lines.
+TEST_P(FilingRun, TheRunsEndNamesTheFirstCauseOfItsErrorsWithItsRule) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(6));
+  FileByTemplate(QStringLiteral("%PROFILE.DOCNAME%"));
+  QProcess program;
+  program.setProcessEnvironment(Environment());
+  program.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(program.waitForFinished(240000));
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_EQ(program.exitCode(), 3) << errors.toStdString();
+  EXPECT_NE(Waiting(), QStringLiteral("0"));
+  const QString cause = QStringLiteral(
+      "The first failed statement \\(rule \\d+ - CLIENTS, document #\\d+ in library \\S+\\): SQL Error #-?\\d+ "
+      "\\([^)]*PROFILE[^)]*\\) encountered in library \\S+, in: SELECT PROFILE FROM ");
+  EXPECT_EQ(errors.count(QRegularExpression(QStringLiteral("ambrellis: Warning: ") + cause)), 1)
+      << errors.toStdString();
+  const QString log = Log();
+  const QRegularExpression logged(QStringLiteral("Warning: [^\\r\\n]*") + cause);
+  EXPECT_EQ(log.count(logged), 1) << log.right(3000).toStdString();
+  EXPECT_GT(log.indexOf(logged), log.lastIndexOf(QStringLiteral("The run ended with work left undone")));
+  // One kind of error, one line: the documents in error met nothing but the failed statements.
+  EXPECT_EQ(errors.count(QStringLiteral("Warning: The first ")), 1) << errors.toStdString();
+}
+
+// A mail server that falls behind, with the whole exchange's limit shortened to 5 seconds: one whose
+// answer to a message comes after the limit, and one that drips its answers a byte a second. The first
+// notice waits out the limit and the server is paused; at the end the waiting notices are tried in turn
+// until the server lets one wait out the limit again, and the rest are not tried. A message that went
+// whole is never sent again: it is counted apart, as sent without the server's answer. The run itself
+// ends as one that went well, each notice's fate in the log and the counts on standard error.
+TEST_P(FilingRun, NoticesToAServerFallingBehindAreSentOnceAndEachIsCountedAsWhatBecameOfIt) {
+  const struct {
+    const char* name;
+    amb::test::SinkManner manner;
+    int unsent;       // tried and not sent
+    int unconfirmed;  // sent whole, unanswered
+  } servers[] = {{"the answer to the message late", amb::test::SinkManner::LateFinalAnswer, 0, 2},
+                 {"a byte a second", amb::test::SinkManner::Dripping, 1, 0}};
+  for (const auto& server : servers) {
+    SCOPED_TRACE(server.name);
+    ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
+    QFile::remove(LogPath());
+    ASSERT_NO_FATAL_FAILURE(PrepareLibrary(6));
+    // Each document's own folder goes into its author's workspace, with a notice mail.
+    FileByTemplate(QStringLiteral("Document %DOCNUMBER%"));
+    RuleField("RULE_WORKSPACE_NAME", QStringLiteral("Clients"), 0);
+    RuleField("RULE_WORKSPACE_AUTHOR", QString(), 1);
+    amb::test::SmtpSink sink(server.manner);
+    MailServer(sink.Server());
+    QProcess program;
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("AMBRELLIS_MAIL_TIME_LIMIT"), QStringLiteral("5"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
+    ASSERT_TRUE(program.waitForFinished(240000)) << Log().toStdString();
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(Waiting(), QStringLiteral("0"));
+
+    const QString log = Log();
+    // A tagged line has its time after the tag.
+    const auto logged = [&](const QString& form) {
+      return static_cast<int>(log.count(
+          QRegularExpression(form.arg(QStringLiteral("\\S+"), QRegularExpression::escape(sink.Server())))));
+    };
+    // Two tries in all, the first notice's and one at the end; every other notice waited, and was not
+    // tried.
+    const int notices = 1 + logged(QStringLiteral("Email to %1 on server %2 waits: "));
+    EXPECT_GE(notices, 4) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Sending email to ")), 2) << log.toStdString();
+    const int tried = server.unsent + server.unconfirmed;
+    const int untried = notices - tried;
+    EXPECT_EQ(logged(QStringLiteral("Warning: [^\\r\\n]*Email to %1 on server %2 was not tried: ")), untried)
+        << log.toStdString();
+    EXPECT_EQ(logged(QStringLiteral("Warning: [^\\r\\n]*Unable to send email to %1 on server %2 \\(")),
+              server.unsent)
+        << log.toStdString();
+    EXPECT_EQ(logged(QStringLiteral(
+                  "Warning: [^\\r\\n]*Email to %1 on server %2 was sent; the server did not confirm it "
+                  "\\(")),
+              server.unconfirmed)
+        << log.toStdString();
+    // Each message delivered once.
+    QStringList bodies;
+    for (const amb::test::SinkMessage& message : sink.Messages()) bodies << message.Body();
+    EXPECT_EQ(bodies.size(), server.unconfirmed);
+    EXPECT_EQ(QSet<QString>(bodies.begin(), bodies.end()).size(), bodies.size())
+        << bodies.join(u'|').toStdString();
+
+    const struct {
+      int count;
+      const char* form;
+    } closing[] = {
+        {server.unsent,
+         "Warning: %1 email notice(s) were not sent through server %2 (the log names each "
+         "recipient)"},
+        {untried,
+         "Warning: %1 email notice(s) were not tried through server %2: it let an email wait out the "
+         "time limit once more as the waiting emails were sent at the end (the log names each "
+         "recipient)"},
+        {server.unconfirmed,
+         "Warning: %1 email notice(s) were sent through server %2; the server did not "
+         "confirm them, and they are not sent again (the log names each recipient)"},
+    };
+    for (const auto& line : closing) {
+      const QString text = QString::fromLatin1(line.form).arg(QString::number(line.count), sink.Server());
+      EXPECT_EQ(errors.contains(text), line.count > 0) << text.toStdString() << "\n" << errors.toStdString();
+      EXPECT_EQ(log.contains(text.mid(9)), line.count > 0) << text.toStdString();
+    }
+    EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << server.name;
+  }
 }
 
 // Two copies on two hosts share a roaming settings folder. One changes an option and ends; the other

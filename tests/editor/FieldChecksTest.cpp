@@ -145,6 +145,28 @@ TEST_F(TestMessageTest, RefusedSendIsReportedAndTheStatusComesBack) {
   EXPECT_EQ(status, QStringLiteral("Ready"));
 }
 
+// A server whose answer to the message never comes may still deliver it: the box says it went and that
+// the server did not confirm it, not that it failed, so that the user does not send it twice.
+TEST_F(TestMessageTest, AMessageTheServerDidNotAnswerIsSaidToHaveGoneUnconfirmed) {
+  SmtpSink sink(SinkManner::LateFinalAnswer);
+  mail::SmtpMailer smtp;
+  smtp.TransferTimeoutSeconds = 3;
+  state.Mail = &smtp;
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  EXPECT_EQ(SendTestMessage(state, sink.Server(), view), TestMessageResult::Unconfirmed);
+  EXPECT_EQ(sink.Messages().size(), 1u);
+  const QString text = QStringLiteral(
+                           "The test email to pike@firm.example at %1 was sent, but the server did not "
+                           "confirm it (")
+                           .arg(sink.Server());
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(text)) << dialogs.boxes.back().text.toStdString();
+  EXPECT_EQ(dialogs.boxes.back().icon, BoxIcon::Exclamation);
+  EXPECT_TRUE(LogLines().filter(QStringLiteral("Warning: ") + text).size() == 1) << LogText().toStdString();
+  EXPECT_TRUE(LogLines().filter(QStringLiteral("An error occurred")).isEmpty());
+  EXPECT_EQ(status, QStringLiteral("Ready"));
+}
+
 // A stop during the send is no failure of the server's: the log says the send was stopped, no
 // error box waits for an answer, and the status comes back.
 TEST_F(TestMessageTest, AStopDuringTheSendEndsItWithoutAnErrorBox) {

@@ -119,6 +119,7 @@ SmtpSink::SmtpSink(SinkManner manner) : manner_(manner) {
 SmtpSink::~SmtpSink() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
+  for (std::thread& conversation : conversations_) conversation.join();
   if (filler_ >= 0) ::close(filler_);
   if (listener_ >= 0) ::close(listener_);
 }
@@ -150,6 +151,14 @@ void SmtpSink::Serve() {
     if (::poll(&wait, 1, 50) <= 0) continue;
     const int client = ::accept(listener_, nullptr, nullptr);
     if (client < 0) continue;
+    // A client after one waiting for its late answer is not kept waiting for it.
+    if (manner_ == SinkManner::LateFinalAnswer) {
+      conversations_.emplace_back([this, client] {
+        Converse(client);
+        ::close(client);
+      });
+      continue;
+    }
     Converse(client);
     ::close(client);
   }
@@ -180,6 +189,14 @@ void SmtpSink::Reply(int client, const QByteArray& text) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (stop_) return;
   }
+}
+
+// Waits out the delay, or the sink's end, before the answer that accepts the message.
+void SmtpSink::AnswerLate(int client) {
+  silent_ = true;
+  for (QDeadlineTimer deadline(lateAnswerMs_.load()); !deadline.hasExpired() && !stop_;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Reply(client, "250 OK queued");
 }
 
 void SmtpSink::Keep(const SinkMessage& message) {
@@ -221,6 +238,14 @@ void SmtpSink::Converse(int client) {
       message.Data = *data;
       Keep(message);
       if (manner_ == SinkManner::SilentAfterMessage) return KeepSilent(client);
+      if (manner_ == SinkManner::LateFinalAnswer) {
+        AnswerLate(client);
+        continue;
+      }
+      if (manner_ == SinkManner::RefusingMessage) {
+        Reply(client, "554 5.6.0 Message refused");
+        continue;
+      }
       Reply(client, "250 OK queued");
     } else if (verb == "RSET") {
       message = SinkMessage{};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/ErrorCauses.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SettingsStore.h"
@@ -63,6 +64,19 @@ struct KeptBuffers {
 KeptBuffers& Kept() {
   thread_local KeptBuffers kept;
   return kept;
+}
+
+// A statement's start is enough to find it by: a long one (a list of numbers) would bury its cause.
+constexpr int kStatementShownLength = 200;
+
+// The first failed statement of a run is named at its end, with the database's answer.
+void NoteFailedStatement(SharedState& state, const QString& errorLine, const QString& statement) {
+  const QString shown = statement.simplified();
+  NoteErrorCause(
+      state, ErrorKind::FailedStatement,
+      errorLine + QStringLiteral(", in: ") +
+          (shown.size() > kStatementShownLength ? shown.left(kStatementShownLength) + QStringLiteral("...")
+                                                : shown));
 }
 
 void ReportServerInterface(SharedState& state) {
@@ -128,9 +142,12 @@ void LogFailure(SharedState& state, int number, int executeResult, const QString
   if (!verbose) WriteLogAlways(state, statement);
   if (number == dm::kServerInterfaceUnavailable || executeResult == dm::kServerInterfaceUnavailable) {
     ReportServerInterface(state);
+    NoteFailedStatement(state, QStringLiteral("the server interface could not be loaded"), statement);
     return;
   }
-  WriteLogAlways(state, SqlErrorLine(number, state.Session.SQLObject->ErrorText(), library));
+  const QString line = SqlErrorLine(number, state.Session.SQLObject->ErrorText(), library);
+  WriteLogAlways(state, line);
+  NoteFailedStatement(state, line, statement);
 }
 
 bool ServerInterfaceLost(int number, int executeResult) {
@@ -260,7 +277,9 @@ void SettleUnexpectedRefusal(SharedState& state, HeldRefusal& refusal) {
   ++state.Run.FailedStatements;
   // While verbose logging is on, the statement was logged as it was sent.
   if (!VerboseLogging(state)) WriteLogAlways(state, refusal.Statement);
-  WriteLogAlways(state, SqlErrorLine(refusal.Number, refusal.ErrorText, refusal.Library));
+  const QString line = SqlErrorLine(refusal.Number, refusal.ErrorText, refusal.Library);
+  WriteLogAlways(state, line);
+  NoteFailedStatement(state, line, refusal.Statement);
 }
 
 namespace {
@@ -341,6 +360,8 @@ int NextSystemKey(SharedState& state) {
   const int key = state.Session.SQLObject->NextKey(QStringLiteral("SYSTEMKEY"));
   if (key != 0) return key;
   ++state.Run.FailedStatements;
+  NoteErrorCause(state, ErrorKind::FailedStatement,
+                 QStringLiteral("the library gave no new SYSTEMKEY number"));
   if (state.Session.LibraryObject)
     NoteLibraryFault(state, state.Session.LibraryObject->Name(), state.Session.SQLObject->LastFault());
   return 0;

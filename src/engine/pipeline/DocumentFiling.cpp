@@ -132,11 +132,10 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
   if (requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item, savedBefore);
   // A filing left for a later pass said why, and is no error.
   if (!filed && state.Run.CurrentDocStatus == kDocumentAvailable && !deferral.Deferred()) {
-    LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") + QString::number(item) +
-                           QStringLiteral(" in library ") + doc.Document_Library +
-                           QStringLiteral(" to folder #") + QString::number(doc.ParentFolderNumber) +
-                           QStringLiteral(" in library ") + doc.Folder_Library);
-    CountStageError(state);
+    LogStageError(state, QStringLiteral("Error: Unable to add folder item #") + QString::number(item) +
+                             QStringLiteral(" in library ") + doc.Document_Library +
+                             QStringLiteral(" to folder #") + QString::number(doc.ParentFolderNumber) +
+                             QStringLiteral(" in library ") + doc.Folder_Library);
   }
   if (state.Ui)
     state.Ui->SetText(QStringLiteral("LabelAddedDocs"), QString::number(state.Run.AddedDocsCount));

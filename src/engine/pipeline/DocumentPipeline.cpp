@@ -1,6 +1,7 @@
 #include "engine/pipeline/DocumentPipeline.h"
 
 #include <QStringBuilder>
+#include <utility>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -52,6 +53,21 @@ void RefreshViews(SharedState& state) {
   if (const dm::DmClientCommandsPtr commands = state.Session.Dm->ClientCommands())
     commands->RunCommand(QString(), QString(), dm::kRefreshAllViews, 0, nullptr);
 }
+
+// The rule or document in hand while a scope lasts, for the causes of the errors met in it; the one
+// before comes back after it.
+template <typename Value>
+class InHand {
+ public:
+  InHand(Value& slot, Value value) : slot_(slot), before_(std::exchange(slot, std::move(value))) {}
+  ~InHand() { slot_ = std::move(before_); }
+  InHand(const InHand&) = delete;
+  InHand& operator=(const InHand&) = delete;
+
+ private:
+  Value& slot_;
+  Value before_;
+};
 
 void ShowRule(SharedState& state, const QString& text) {
   if (!state.Ui) return;
@@ -208,7 +224,9 @@ class RuleLoop {
       LogWithDash(state_, QStringLiteral("Not processing AUTOBUILDER rule \"") + name + u'"');
       return true;
     }
-    ShowRule(state_, QString::number(doc_.Rule) + QStringLiteral(" - ") + name);
+    const QString rule = QString::number(doc_.Rule) + QStringLiteral(" - ") + name;
+    ShowRule(state_, rule);
+    const InHand<QString> ruleInHand(state_.Run.RuleInHand, rule);
     if (Trim(Rule()[RuleTemplate]).isEmpty()) {
       LogWithDash(state_, QStringLiteral("Document #") + QString::number(doc_.Docnumber) +
                               QStringLiteral(" Rule ") + QString::number(doc_.Place) +
@@ -374,6 +392,7 @@ bool DocumentPipeline::ProcessDocument(SharedState& state, int Docnumber, int Pa
   call.errorsAtEntry = state.Run.ErrorsCount;
   call.failedStatementsAtEntry = state.Run.FailedStatements;
   call.doc.FailedStatementsAtStart = state.Run.FailedStatements;
+  const InHand<int> documentInHand(state.Run.DocumentInHand, Docnumber);
   bool result = false;
   try {
     result = WorkDocument(state, call, next_);

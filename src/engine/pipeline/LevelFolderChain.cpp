@@ -71,12 +71,11 @@ bool FileFoundFolder(SharedState& state, DocumentRun& doc, FolderOperations& fol
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
   // Left for a later pass: the filing said why.
   if (filed || deferral.Deferred()) return filed;
-  LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") +
-                         QString::number(doc.LevelFolderNumber) + QStringLiteral(" in library ") +
-                         doc.Folder_Library + QStringLiteral(" to folder #") +
-                         QString::number(doc.ParentFolderNumber) + QStringLiteral(" in library ") +
-                         doc.Folder_Library);
-  CountStageError(state);
+  LogStageError(state, QStringLiteral("Error: Unable to add folder item #") +
+                           QString::number(doc.LevelFolderNumber) + QStringLiteral(" in library ") +
+                           doc.Folder_Library + QStringLiteral(" to folder #") +
+                           QString::number(doc.ParentFolderNumber) + QStringLiteral(" in library ") +
+                           doc.Folder_Library);
   return false;
 }
 
@@ -97,9 +96,8 @@ bool CreateMissingFolder(SharedState& state, DocumentRun& doc, FolderOperations&
   // Another workstation is creating it: the creation said so, and the document waits for a later pass.
   if (doc.LevelFolderNumber == 0 && deferral.Deferred()) return false;
   if (doc.LevelFolderNumber == 0) {
-    LogWithDash(state, QStringLiteral("Error: Unable to create folder ") + InQuotes(doc.LevelFolderName) +
-                           QStringLiteral(" in library ") + ConnectedLibraryName(state));
-    CountStageError(state);
+    LogStageError(state, QStringLiteral("Error: Unable to create folder ") + InQuotes(doc.LevelFolderName) +
+                             QStringLiteral(" in library ") + ConnectedLibraryName(state));
     return false;
   }
   ShowStageAverage(state, state.Run.FolderSeconds, QStringLiteral(" seconds/folder"));
@@ -140,11 +138,10 @@ StageEnd RunFolderChain(SharedState& state, DocumentRun& doc, int level, FolderO
   if (const int cut = doc.LevelParseCharacters.indexOf(u'\\'); cut >= 0)
     doc.LevelParseCharacters = Trim(doc.LevelParseCharacters.mid(cut + 1));
   if (doc.LevelFolderNumber != 0) return StageEnd::Next;
-  LogWithDash(state, QStringLiteral("Error: Unable to identify the folder for ") +
-                         doc.TemplateItems.value(level - 1) +
-                         QStringLiteral(" - cannot continue with document #") +
-                         QString::number(doc.Docnumber));
-  CountStageError(state);
+  LogStageError(state, QStringLiteral("Error: Unable to identify the folder for ") +
+                           doc.TemplateItems.value(level - 1) +
+                           QStringLiteral(" - cannot continue with document #") +
+                           QString::number(doc.Docnumber));
   return StageEnd::LeaveRule;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/pipeline/StageTimes.h"
 
+#include "common/ErrorCauses.h"
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -32,6 +33,12 @@ StepDeferral::~StepDeferral() {
 
 bool StepDeferral::Deferred() const {
   return state_.Run.FilingDeferred;
+}
+
+void LogStageError(SharedState& state, const QString& error) {
+  LogWithDash(state, error);
+  NoteErrorCause(state, ErrorKind::FilingError, error);
+  CountStageError(state);
 }
 
 bool StatementFailedInDocument(SharedState& state, DocumentRun& doc) {

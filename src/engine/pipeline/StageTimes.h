@@ -33,6 +33,9 @@ class StepDeferral {
   const bool before_;
 };
 
+// Logs a step's error ("Error: ..."), which the run's end names when it is the first of its kind, and
+// counts it.
+void LogStageError(SharedState& state, const QString& error);
 // Whether a statement failed since the document was taken up; the first time a stage asks, the log
 // says that the document stops there.
 bool StatementFailedInDocument(SharedState& state, DocumentRun& doc);

@@ -8,6 +8,7 @@
 
 #include "common/CancelFlag.h"
 #include "common/CommandSwitches.h"
+#include "common/ErrorCauses.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/MonitorLink.h"
@@ -73,6 +74,15 @@ QString BatchSummary(const SharedState& state, int failedStatements, int leftQue
   if (failedStatements > 0) text += QStringLiteral(", %1 failed statement(s)").arg(failedStatements);
   if (leftQueued > 0) text += QStringLiteral(" and %1 document(s) left queued").arg(leftQueued);
   return text + u'.';
+}
+
+// The first cause of each kind of error the run met, once, after its closing line: the log may hold
+// thousands of lines by then.
+void NameErrorCauses(SharedState& state, bool onStandardError) {
+  for (const QString& line : ErrorCauseLines(state)) {
+    LogWithDash(state, line);
+    if (onStandardError) WriteStandardError(line);
+  }
 }
 
 bool RunMayGoOn(SharedState& state) {
@@ -176,6 +186,7 @@ RunLoop::Next RunLoop::StartRun() {
   skippedLibraries_.clear();
   clearedMarks_.clear();
   failedStatementsAtStart_ = state_.Run.FailedStatements;
+  ForgetErrorCauses(state_);
   endedInError_ = false;
   excludeListFault_.clear();
   faultedLibraries_.clear();
@@ -683,7 +694,11 @@ void RunLoop::CommonEnd(bool withSeparator) {
   ui.SetStatusText(savedStatus_);
   MonitorHeartbeat(state_);
   FinishWorkspaceNotices(state_);
-  if (Unattended()) ReportIncompleteRun();
+  if (Unattended()) {
+    ReportIncompleteRun();
+  } else {
+    NameErrorCauses(state_, false);
+  }
   const bool endProgram =
       HasSwitch(state_.Program.CommandLine.toUpper(), QStringLiteral("/X")) || state_.Session.EndAfterRun;
   if (endProgram && hooks_.UnloadMainWindow) hooks_.UnloadMainWindow();
@@ -842,6 +857,7 @@ void RunLoop::ReportIncompleteRun() {
       QStringLiteral("Warning: The run ended with work left undone - ") + undone.join(QStringLiteral("; "));
   LogWithDash(state_, text);
   WriteStandardError(text);
+  NameErrorCauses(state_, true);
 }
 
 // A run that could not file documents at first, and filed them all in the end, says so where its

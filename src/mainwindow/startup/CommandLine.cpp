@@ -163,6 +163,8 @@ QString SwitchesHelpText() {
       "  SYSTEMROOT                  the folder of an installed mail component, when there is one\n"
       "  AMBRELLIS_DMSIM_RECORD      a file the simulated library writes each statement it runs into\n"
       "                              (for the benchmarks; it grows with every statement)\n"
+      "  AMBRELLIS_MAIL_TIME_LIMIT   seconds a send to the mail server may last in all (default 60;\n"
+      "                              for tests)\n"
       "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM  the display the window goes to\n"
       "\n"
       "Exit codes: 0 ended in order; 1 the start failed (also: no display); 2 another copy runs for\n"

@@ -29,6 +29,9 @@ struct MailOutcome {
   QString Description;
   bool Stopped = false;   // the program was asked to stop and ended the send before its end
   bool TimedOut = false;  // the server did not answer in time
+  // The message went whole, its end included, and the server's answer to it never came: it may
+  // have been delivered, so it is never sent again.
+  bool Unconfirmed = false;
 };
 
 // A server that let a notice wait out its timeout is asked again only after a pause, so that a silent
@@ -37,7 +40,10 @@ struct MailOutcome {
 struct NoticeOutbox {
   std::map<QString, QDeadlineTimer> Paused;  // by server: until when it is not asked
   std::vector<MailMessage> Waiting;
-  std::map<QString, int> Unsent;  // by server: notices of the run that did not go out
+  // By server, what became of the notices that did not go out as they should.
+  std::map<QString, int> Unsent;       // tried, and did not go out
+  std::map<QString, int> Untried;      // never tried: the server let one wait out its limit again
+  std::map<QString, int> Unconfirmed;  // sent whole, the server's answer never came
 };
 
 class Mailer {

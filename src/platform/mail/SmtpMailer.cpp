@@ -18,6 +18,9 @@ const QString kSource = QStringLiteral("SmtpMailer");
 struct UploadCursor {
   QByteArray Data;
   qsizetype Offset = 0;
+  // The client was told the message ends here: it writes the end mark next, at once, and waits for
+  // the server's answer.
+  bool Ended = false;
 };
 
 size_t ReadMessage(char* buffer, size_t size, size_t count, void* userData) {
@@ -25,7 +28,10 @@ size_t ReadMessage(char* buffer, size_t size, size_t count, void* userData) {
   const qsizetype room = static_cast<qsizetype>(size * count);
   const qsizetype left = cursor->Data.size() - cursor->Offset;
   const qsizetype chunk = qMin(room, left);
-  if (chunk <= 0) return 0;
+  if (chunk <= 0) {
+    cursor->Ended = true;
+    return 0;
+  }
   std::memcpy(buffer, cursor->Data.constData() + cursor->Offset, static_cast<size_t>(chunk));
   cursor->Offset += chunk;
   return static_cast<size_t>(chunk);
@@ -97,11 +103,35 @@ MailOutcome TimedOut(int limitSeconds) {
   return outcome;
 }
 
+// How an exchange that did not end with the server's acceptance ended.
+MailOutcome FailedOutcome(const ExchangeEnd& end, const char* errorText, int limitSeconds) {
+  if (end.Stopped) return Stopped();
+  if (end.TimedOut && end.Code != CURLE_OPERATION_TIMEDOUT) return TimedOut(limitSeconds);
+  const QString detail = QString::fromUtf8(errorText).trimmed();
+  MailOutcome outcome =
+      Failure(end.Code, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(end.Code)) : detail);
+  outcome.TimedOut = end.TimedOut;
+  return outcome;
+}
+
+// Whether the server may hold the message: it went whole, the end mark could be written after it,
+// and no answer to it came. An answer that refused it, or an end mark that could not be written,
+// leaves it unsent.
+bool EndWentUnanswered(const UploadCursor& cursor, CURLcode code) {
+  return cursor.Ended && code != CURLE_OK && code != CURLE_WEIRD_SERVER_REPLY && code != CURLE_SEND_ERROR;
+}
+
 }  // namespace
 
 SmtpMailer::SmtpMailer() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+int ExchangeLimitSeconds(const QString& text) {
+  bool number = false;
+  const int seconds = text.trimmed().toInt(&number);
+  return number && seconds > 0 ? seconds : kExchangeLimitSeconds;
 }
 
 QString SmtpAddress(const QString& server) {
@@ -178,13 +208,9 @@ MailOutcome SmtpMailer::Send(const MailMessage& message) {
   curl_slist_free_all(recipients);
   curl_easy_cleanup(curl);
 
-  if (end.Stopped) return Stopped();
   if (end.Code == CURLE_OK) return MailOutcome{true, 0, QString(), QString()};
-  if (end.TimedOut && end.Code != CURLE_OPERATION_TIMEDOUT) return TimedOut(TransferTimeoutSeconds);
-  const QString detail = QString::fromUtf8(errorText).trimmed();
-  MailOutcome outcome =
-      Failure(end.Code, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(end.Code)) : detail);
-  outcome.TimedOut = end.TimedOut;
+  MailOutcome outcome = FailedOutcome(end, errorText, TransferTimeoutSeconds);
+  outcome.Unconfirmed = EndWentUnanswered(cursor, end.Code);
   return outcome;
 }
 

@@ -9,6 +9,13 @@
 
 namespace amb::mail {
 
+// The whole exchange's limit unless the environment names another.
+constexpr int kExchangeLimitSeconds = 60;
+
+// The whole exchange's limit a text names (AMBRELLIS_MAIL_TIME_LIMIT, so that tests need not wait a
+// minute for a silent server): a whole number of seconds from 1, else the usual limit.
+int ExchangeLimitSeconds(const QString& text);
+
 class SmtpMailer : public Mailer {
  public:
   SmtpMailer();
@@ -17,7 +24,7 @@ class SmtpMailer : public Mailer {
   // How long a server may take to answer the connection (its greeting included), and the whole
   // exchange, in seconds.
   int ConnectTimeoutSeconds = 10;
-  int TransferTimeoutSeconds = 60;
+  int TransferTimeoutSeconds = kExchangeLimitSeconds;
   // Asked about ten times a second, from a thread of its own, while the send runs: true ends the send
   // at once, as stopped. The program's stop signals answer it; none means a send always runs to its
   // end or its timeout.

@@ -8,14 +8,16 @@ struct SharedState;
 
 // Sends "New workspace subscription" from the logged-on user's address to `recipient` through the
 // library's mail server, when mail is available and both addresses and the server are known. A send
-// that fails is logged as a warning with its recipient; it never stops the caller. A server that let a
-// notice wait out its timeout is asked again after a pause: its notices wait until then, in order.
+// that fails is logged as a warning with its recipient; it never stops the caller. A notice that went
+// whole is never sent again, its answer come or not. A server that let a notice wait out its time limit
+// before its end is asked again after a pause: its notices wait until then, in order.
 void SendWorkspaceNotice(SharedState& state, const QString& recipient, const QString& kindWord,
                          const QString& workspaceItem, const QString& workspaceName);
 
-// The end of a pass of a run, or of a command: the notices still waiting are sent (a server that lets one
-// wait out its timeout again is asked no more, and its others are logged as not sent), and how many did not
-// go out through each server is logged and said on standard error. The outbox is then empty.
+// The end of a pass of a run, or of a command: the notices still waiting are tried in order, until a
+// server lets one wait out its time limit again (its others are not tried). How many notices through
+// each server were not sent, not tried, or sent without the server's answer is logged and said on
+// standard error. The outbox is then empty.
 void FinishWorkspaceNotices(SharedState& state);
 
 // How long a server that let a notice wait out its timeout is not asked, in milliseconds.

@@ -86,21 +86,32 @@ TEST(SmtpMailer, RefusingOrMissingServerIsAReportedFailure) {
     EXPECT_NE(outcome.ErrorNumber, 0) << c.server.toStdString();
     EXPECT_EQ(outcome.Source, "SmtpMailer");
     EXPECT_FALSE(outcome.Description.isEmpty()) << c.server.toStdString();
+    EXPECT_FALSE(outcome.Unconfirmed) << c.server.toStdString();
   }
   EXPECT_TRUE(refusing.Messages().empty());
+
+  // A message the server answers with a refusal went whole, and is not sent: nothing is in doubt.
+  test::SmtpSink refusingMessage(test::SinkManner::RefusingMessage);
+  const MailOutcome outcome = mailer.Send(Message(refusingMessage.Server()));
+  EXPECT_FALSE(outcome.Sent);
+  EXPECT_FALSE(outcome.TimedOut);
+  EXPECT_FALSE(outcome.Unconfirmed);
 }
 
 // Every step at which a server can hold a send up: the connection, the greeting, a command, the
-// answer to the message, and answers that come a byte a second.
+// answer to the message (never given, or given late), and answers that come a byte a second. Where
+// the message went whole before the server fell silent, it may have been delivered.
 const struct {
   const char* step;
   test::SinkManner manner;
-} kHoldingServers[] = {{"connection never taken", test::SinkManner::NeverAccepting},
-                       {"no greeting", test::SinkManner::NeverGreeting},
-                       {"silent after the greeting", test::SinkManner::SilentAfterGreeting},
-                       {"silent after MAIL FROM", test::SinkManner::SilentAfterMail},
-                       {"silent after the message", test::SinkManner::SilentAfterMessage},
-                       {"a byte a second", test::SinkManner::Dripping}};
+  bool messageWent;
+} kHoldingServers[] = {{"connection never taken", test::SinkManner::NeverAccepting, false},
+                       {"no greeting", test::SinkManner::NeverGreeting, false},
+                       {"silent after the greeting", test::SinkManner::SilentAfterGreeting, false},
+                       {"silent after MAIL FROM", test::SinkManner::SilentAfterMail, false},
+                       {"silent after the message", test::SinkManner::SilentAfterMessage, true},
+                       {"the answer to the message late", test::SinkManner::LateFinalAnswer, true},
+                       {"a byte a second", test::SinkManner::Dripping, false}};
 
 // A stop asked for while the server holds the send up ends it, before the program's own time limits
 // would (the time it takes is StopBench's); a stop asked for before a send sends nothing.
@@ -127,9 +138,12 @@ TEST(SmtpMailer, AStopEndsTheSendAtEveryStep) {
     EXPECT_FALSE(outcome.Sent);
     EXPECT_TRUE(outcome.Stopped);
     EXPECT_EQ(outcome.Description, "The send was stopped");
+    EXPECT_EQ(outcome.Unconfirmed, held.messageWent);
+    EXPECT_EQ(sink.Messages().size(), held.messageWent ? 1u : 0u);
 
     outcome = mailer.Send(Message(sink.Server()));
     EXPECT_TRUE(outcome.Stopped);
+    EXPECT_FALSE(outcome.Unconfirmed);
   }
 }
 
@@ -153,6 +167,8 @@ TEST(SmtpMailer, AHoldingServerCostsTheSendNoMoreThanItsTimeLimit) {
     EXPECT_TRUE(outcome.Description.contains("timed out", Qt::CaseInsensitive) ||
                 outcome.Description.contains("timeout", Qt::CaseInsensitive))
         << outcome.Description.toStdString();
+    EXPECT_EQ(outcome.Unconfirmed, held.messageWent);
+    EXPECT_EQ(sink.Messages().size(), held.messageWent ? 1u : 0u);
   }
 }
 

@@ -2,6 +2,7 @@
 // the notice mail.
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <functional>
 
 #include "WorkspaceFixture.h"
@@ -311,24 +312,31 @@ TEST_F(RegistryItems, MailThatCannotGoOutIsLoggedAndTheItemStays) {
   EXPECT_TRUE(sink.Messages().empty());
 }
 
-// Every notice is tried. One that meets a server silent past its timeout waits, with the notices after
-// it, until the server's pause is over or the run ends; at the end a server silent again is asked no
-// more. Each notice not sent is logged with its recipient, and their number by server.
-TEST_F(RegistryItems, EveryNoticeIsTriedAndThoseNotSentAreCountedByServer) {
+// A notice that meets a server silent past its time limit before its end waits, with the notices after
+// it, until the server's pause is over or the run ends; at the end they are tried in order until the
+// server lets one wait out its limit again, and the rest are not tried. A notice that went whole is
+// never sent again, its answer come or not. Each notice not sent, not tried or not confirmed is logged
+// with its recipient, and their numbers by server.
+TEST_F(RegistryItems, NoticesNotSentNotTriedOrNotConfirmedAreCountedByServer) {
   mailer.ConnectTimeoutSeconds = 1;
+  mailer.TransferTimeoutSeconds = 5;
   const struct {
     const char* name;
     SinkManner manner;
     bool pauseOver;  // the server's pause ends after the first notice
     int sentBeforeEnd;
-    int sent;
+    int delivered;  // each once
     int connections;
+    int unsent;
+    int untried;
+    int unconfirmed;
   } cases[] = {
-      {"slow once", SinkManner::SilentOnce, false, 0, 4, 5},
-      {"slow once, its pause over", SinkManner::SilentOnce, true, 4, 4, 5},
-      {"silent", SinkManner::NeverGreeting, false, 0, 0, 2},
-      {"refusing", SinkManner::Refusing, false, 0, 0, 4},
-      {"closing", SinkManner::Closing, false, 0, 0, 4},
+      {"slow once", SinkManner::SilentOnce, false, 0, 4, 5, 0, 0, 0},
+      {"slow once, its pause over", SinkManner::SilentOnce, true, 4, 4, 5, 0, 0, 0},
+      {"silent", SinkManner::NeverGreeting, false, 0, 0, 2, 1, 3, 0},
+      {"answering the message late", SinkManner::LateFinalAnswer, false, 1, 2, 2, 0, 2, 2},
+      {"refusing", SinkManner::Refusing, false, 0, 0, 4, 4, 0, 0},
+      {"closing", SinkManner::Closing, false, 0, 0, 4, 4, 0, 0},
   };
   int folder = 500;
   for (const auto& c : cases) {
@@ -343,21 +351,42 @@ TEST_F(RegistryItems, EveryNoticeIsTriedAndThoseNotSentAreCountedByServer) {
     }
     EXPECT_EQ(static_cast<int>(server.Messages().size()), c.sentBeforeEnd);
     FinishWorkspaceNotices(state);
-    EXPECT_EQ(static_cast<int>(server.Messages().size()), c.sent);
+    QStringList bodies;
+    for (const SinkMessage& message : server.Messages()) bodies << message.Body();
+    EXPECT_EQ(bodies.size(), c.delivered);
+    EXPECT_EQ(QSet<QString>(bodies.begin(), bodies.end()).size(), bodies.size())
+        << bodies.join(u'|').toStdString();
     EXPECT_EQ(server.Connections(), c.connections);
-    const int unsent = 4 - c.sent;
-    EXPECT_EQ(LogLines()
-                  .filter(QStringLiteral("Warning: Unable to send email to jsmith@example.com on server %1 (")
-                              .arg(server.Server()))
-                  .size(),
-              unsent)
+    const auto perNotice = [&](const QString& form) {
+      return LogLines().filter(form.arg(QStringLiteral("jsmith@example.com"), server.Server())).size();
+    };
+    EXPECT_EQ(perNotice(QStringLiteral("Warning: Unable to send email to %1 on server %2 (")), c.unsent)
         << LogText().toStdString();
-    EXPECT_EQ(
-        Logged(QStringLiteral("Warning: %1 email notice(s) were not sent through server %2 (the log names "
-                              "each recipient)")
-                   .arg(QString::number(unsent), server.Server())),
-        unsent > 0)
+    EXPECT_EQ(perNotice(QStringLiteral("Warning: Email to %1 on server %2 was not tried: ")), c.untried)
         << LogText().toStdString();
+    EXPECT_EQ(perNotice(QStringLiteral("Warning: Email to %1 on server %2 was sent; the server did not "
+                                       "confirm it (")),
+              c.unconfirmed)
+        << LogText().toStdString();
+    const struct {
+      int count;
+      QString form;
+    } closing[] = {
+        {c.unsent,
+         QStringLiteral("Warning: %1 email notice(s) were not sent through server %2 (the log names "
+                        "each recipient)")},
+        {c.untried,
+         QStringLiteral("Warning: %1 email notice(s) were not tried through server %2: it let an "
+                        "email wait out the time limit once more as the waiting emails were sent at "
+                        "the end (the log names each recipient)")},
+        {c.unconfirmed,
+         QStringLiteral("Warning: %1 email notice(s) were sent through server %2; the server did "
+                        "not confirm them, and they are not sent again (the log names each "
+                        "recipient)")},
+    };
+    for (const auto& line : closing)
+      EXPECT_EQ(Logged(line.form.arg(QString::number(line.count), server.Server())), line.count > 0)
+          << line.form.toStdString() << LogText().toStdString();
     EXPECT_TRUE(mailer.Outbox.Waiting.empty());
   }
 }

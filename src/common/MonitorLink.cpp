@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/StandardError.h"
+#include "platform/host/StopSignals.h"
 #include "platform/monitor/MonitorBlock.h"
 #include "platform/monitor/MonitorRecord.h"
 #include "platform/monitor/MonitorTransport.h"
@@ -67,10 +68,11 @@ bool MonitorLink::RegisterWithMonitor(int32_t clientId, int32_t wParam, const QS
 }
 
 void MonitorLink::WaitForAnswer() {
-  // Measured on a monotonic timer, so a wait across midnight or a clock change still ends.
+  // Measured on a monotonic timer, so a wait across midnight or a clock change still ends; a stop
+  // ends it at once.
   QElapsedTimer waited;
   waited.start();
-  while (awaitingAnswer_ && waited.elapsed() < kAnswerWaitMs) {
+  while (awaitingAnswer_ && waited.elapsed() < kAnswerWaitMs && host::FirstStopSignal() == 0) {
     // Every pass pumps: the answer arrives through the events.
     PumpEvents();
     if (PingDue()) NotifyMonitorRunning(0, 0);

@@ -768,7 +768,7 @@ TEST_P(RefusedFile, WhatAnotherUserLeftInASharedFolderIsNotTaken) {
        Planted::PlainFile, purgeAndRun, 1,
        QStringLiteral("Error: The settings file %1 cannot be used (").arg(product) + theirFile +
            QStringLiteral("read") + step,
-       "[General]\nLogFile=" + QFile::encodeName(precious) + "\n"},
+       "[%General]\nLogFile=" + QFile::encodeName(precious) + "\n"},
       {"the settings' lock, a plain file of theirs", product + QStringLiteral(".lock"), Planted::PlainFile,
        run, 0,
        QStringLiteral("Warning: The settings cannot be saved to %1 (its lock file %1.lock ").arg(product) +

@@ -5,6 +5,7 @@
 #include <sys/sem.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QSystemSemaphore>
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -25,6 +27,7 @@
 #include "FileFacts.h"
 #include "ReadAsUser.h"
 #include "SocketFile.h"
+#include "platform/host/StopSignals.h"
 #include "platform/monitor/MonitorBlock.h"
 #include "platform/monitor/MonitorRecord.h"
 
@@ -224,4 +227,57 @@ TEST(MonitorBlock, AnotherUsersLockOrBlockUnderItsKeysIsNotUsed) {
           << "nothing written into theirs";
     }
   }
+}
+
+// A monitor that holds the block's lock for good (stopped while it copies): a copy that writes its
+// record waits for the lock until a stop signal comes, and then ends, the record not written.
+TEST(MonitorBlock, AStopEndsTheWaitForALockTheMonitorHoldsForGood) {
+  QTemporaryDir temporary;
+  ASSERT_TRUE(temporary.isValid());
+  const QByteArray previous = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+  const auto restore = qScopeGuard([&] {
+    if (previous.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", previous);
+  });
+  const int32_t id = 0x3A5C0004;
+  QSystemSemaphore monitor(MonitorBlockLockKey(id), 1, QSystemSemaphore::Create);
+  ASSERT_TRUE(monitor.acquire());
+  const QFileInfoList keys = QDir(temporary.path()).entryInfoList(QDir::Files);
+  ASSERT_EQ(keys.size(), 1);
+  const int lock = ::semget(::ftok(QFile::encodeName(keys.first().filePath()).constData(), 'Q'), 1, 0);
+  ASSERT_NE(lock, -1);
+  const pid_t writer = ::fork();
+  ASSERT_NE(writer, -1);
+  if (writer == 0) {
+    host::CatchStopSignals();
+    bool written = false;
+    {
+      // Ends before the process does, taking away the block it made.
+      MonitorBlock block;
+      written = block.WriteRecord(id, QByteArray(kMonitorRecordSize, 'A'));
+    }
+    ::_exit(written ? 1 : 0);
+  }
+  // The stop comes once the writer waits for the lock; the bounds only catch a hang.
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int look = 0; look < 3000; ++look) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitFor([&] { return ::semctl(lock, 0, GETNCNT) > 0; })) << "the writer never waited";
+  ::kill(writer, SIGTERM);
+  int status = 0;
+  const bool ended = waitFor([&] { return ::waitpid(writer, &status, WNOHANG) == writer; });
+  if (!ended) {
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "the wait outlived the stop";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the record is not written";
+  monitor.release();
 }

@@ -1,10 +1,7 @@
 #include "common/FileViewer.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -115,7 +112,10 @@ void PurgeFile(SharedState& state, const QString& path) {
     ShowMessage(state, QStringLiteral("File not specified"), BoxIcon::Information);
     return;
   }
-  if (const FileRefusal refusal = LookAtFile(path); !refusal.IsEmpty()) {
+  FileRefusal refusal = LookAtFile(path);
+  // Another user's file in a shared folder is not this user's to take away: said before the question.
+  if (refusal.IsEmpty()) refusal = LookAtStrangers(path, FileUse::Remove);
+  if (!refusal.IsEmpty()) {
     ShowMessage(state, WhyNot(path, refusal, QStringLiteral("purged")),
                 refusal.missing ? BoxIcon::Information : BoxIcon::Exclamation);
     return;
@@ -124,8 +124,8 @@ void PurgeFile(SharedState& state, const QString& path) {
       ShowMessage(state, QStringLiteral("Are you sure you want to purge the file ") + path + u'?',
                   BoxIcon::Question, BoxButtons::YesNo);
   if (answer == BoxAnswer::Yes) {
-    if (::unlink(QFile::encodeName(path).constData()) != 0) {
-      LogError(state, QFileDevice::RemoveError, QStringLiteral("PurgeFile"), SystemError(errno));
+    if (FileRefusal removal; !RemoveFile(path, &removal)) {
+      LogError(state, QFileDevice::RemoveError, QStringLiteral("PurgeFile"), removal.Said());
       WriteLog(state, DashLine());
       // The user asked for the deletion, so a refusal must not pass for success.
       ReportNotRemoved(state, path);

@@ -37,8 +37,10 @@ constexpr int kLockLookMs = 50;
 
 // Removes a left-over lock file, or says why it stays.
 LockPathFault Remove(const QString& path) {
-  if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT) return {};
-  const int error = errno;
+  FileRefusal refusal;
+  if (RemoveFile(path, &refusal) || refusal.missing) return {};
+  if (refusal.strangers) return {refusal.reason.mid(QStringLiteral("it ").size()), refusal.step};
+  const int error = refusal.error;
   struct stat facts {};
   const bool others =
       ::lstat(QFile::encodeName(path).constData(), &facts) == 0 && facts.st_uid != ::geteuid();
@@ -146,6 +148,10 @@ LockPathFault WhatStandsInPlaceOfLock(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   struct stat info {};
   if (::lstat(name.constData(), &info) != 0) return {};
+  // Another user's file in a shared folder is no copy of this user's: neither waited for, cleared
+  // nor replaced. The reason is said of the file ("it is …"); the fault says it of the path.
+  if (const FileRefusal strange = LookAtStrangers(path, FileUse::Lock); !strange.IsEmpty())
+    return {strange.reason.mid(QStringLiteral("it ").size()), strange.step};
   if (S_ISLNK(info.st_mode)) {
     const QString target = QFileInfo(path).symLinkTarget();
     const bool leads = ::stat(name.constData(), &info) == 0;

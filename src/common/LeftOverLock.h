@@ -27,7 +27,8 @@ QString HostNamedIn(const QLockFile& lock);
 QString HolderNamedIn(const QLockFile& lock);
 
 // Something in a lock file's place that no process holds and no lock can be made over: a folder, a
-// link, a file that is no plain one or that this user cannot read. Nobody is to be waited for.
+// link, a file that is no plain one or that this user cannot read, another user's in a folder others
+// may write in (see LookAtStrangers). Nobody is to be waited for.
 struct LockPathFault {
   QString what;  // "is a folder": said of the path
   QString step;  // what the user can do, as a sentence

@@ -66,11 +66,11 @@ bool MonitorLink::RegisterWithMonitor(int32_t clientId, int32_t wParam, const QS
 }
 
 void MonitorLink::WaitForAnswer() {
-  // Measured on a monotonic timer, so a wait across midnight or a clock change still ends.
+  // Measured on a monotonic timer, so a wait across midnight or a clock change still ends; a stop
+  // ends it at once.
   QElapsedTimer waited;
   waited.start();
-  // A stop ends the wait: the run goes on to its end without the monitor.
-  while (awaitingAnswer_ && waited.elapsed() < kAnswerWaitMs) {
+  while (awaitingAnswer_ && waited.elapsed() < kAnswerWaitMs && !StopSignalCame()) {
     // Every pass pumps: the answer arrives through the events.
     PumpEvents();
     if (PingDue()) NotifyMonitorRunning(0, 0);

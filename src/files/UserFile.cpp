@@ -42,20 +42,26 @@ FileRefusal LinkLeadsNowhere(const QString& path, int error) {
           QStringLiteral("Remove the link, or make it lead to a regular file"), error};
 }
 
-// A folder anybody may write in and only owners may remove from (/tmp): what another user leaves
-// there under a name this user will open is not taken as this user's.
+// A folder others may write in (/tmp, one everybody or its group may write in): what another user
+// leaves there under a name this user will open is not taken as this user's. The system's own rule
+// for such folders goes by the owner, never by the mode, so the superuser is held by it as well.
 struct SharedFolder {
   QString path;
   bool shared = false;
+  bool everybody = false;  // not only its group
   uid_t owner = 0;
   // Whether an entry `owner` made there is a stranger's: neither this user's nor the folder's owner's.
   bool Strange(uid_t entryOwner) const { return shared && entryOwner != ::geteuid() && entryOwner != owner; }
+  QString Said() const {
+    return QStringLiteral("%1, a folder %2 may write in")
+        .arg(path, everybody ? QStringLiteral("everybody") : QStringLiteral("its group"));
+  }
 };
 
 SharedFolder FolderOf(const QString& folder) {
   struct stat place {};
   if (::stat(QFile::encodeName(folder).constData(), &place) != 0) return {folder};
-  return {folder, (place.st_mode & S_ISVTX) != 0 && (place.st_mode & S_IWOTH) != 0, place.st_uid};
+  return {folder, (place.st_mode & (S_IWOTH | S_IWGRP)) != 0, (place.st_mode & S_IWOTH) != 0, place.st_uid};
 }
 
 // The folder the file at `path` lies in once every link on the way is followed.
@@ -69,23 +75,34 @@ SharedFolder FolderOfFile(const QString& path) {
 FileRefusal StrangersLink(const QString& path, const struct stat& link) {
   const SharedFolder folder = FolderOf(QFileInfo(path).absolutePath());
   if (!folder.Strange(link.st_uid)) return {};
-  return {QStringLiteral(
-              "it is a link to %1 that user %2 made in %3, a folder everybody may write in, and such a "
-              "link is not followed")
-              .arg(LinkTarget(path), UserNameOf(link.st_uid), folder.path),
+  return {QStringLiteral("it is a link to %1 that user %2 made in %3, and such a link is not followed")
+              .arg(LinkTarget(path), UserNameOf(link.st_uid), folder.Said()),
           QStringLiteral("Remove the link, or use a folder of this user's own"), EACCES, false, true};
 }
 
-// The rule the system applies where it protects regular files: in a shared folder a file is opened
-// to be written only when this user or the folder's owner owns it. Another user's file under the
-// name (made there first, or a hard link to a file of theirs) would take what this user writes.
-FileRefusal StrangersFile(const QString& path, const struct stat& file) {
+QString Done(FileUse use) {
+  switch (use) {
+    case FileUse::Read:
+      return QStringLiteral("read");
+    case FileUse::Write:
+      return QStringLiteral("written");
+    case FileUse::Remove:
+      return QStringLiteral("removed");
+    case FileUse::Lock:
+      return QStringLiteral("taken for a lock");
+  }
+  return {};
+}
+
+// The rule the system applies where it protects regular files, held for every use: in a shared
+// folder a file is used only when this user or the folder's owner owns it. Another user's file under
+// the name (made there first, or a hard link to a file of theirs) would take what this user writes,
+// give what they chose to read, or be taken away.
+FileRefusal StrangersFile(const QString& path, const struct stat& file, FileUse use = FileUse::Write) {
   const SharedFolder folder = FolderOfFile(path);
   if (!S_ISREG(file.st_mode) || !folder.Strange(file.st_uid)) return {};
-  return {QStringLiteral(
-              "it is a file of user %1 in %2, a folder everybody may write in, and another user's file "
-              "there is not written")
-              .arg(UserNameOf(file.st_uid), folder.path),
+  return {QStringLiteral("it is a file of user %1 in %2, and another user's file there is not %3")
+              .arg(UserNameOf(file.st_uid), folder.Said(), Done(use)),
           QStringLiteral("Have it removed, or use a folder of this user's own"), EACCES, false, true};
 }
 
@@ -216,6 +233,30 @@ FileRefusal LookAtOwnFilePlace(const QString& path) {
   return StrangersFile(path, facts);
 }
 
+FileRefusal LookAtStrangers(const QString& path, FileUse use) {
+  struct stat facts {};
+  if (::lstat(QFile::encodeName(path).constData(), &facts) != 0) return {};
+  if (S_ISLNK(facts.st_mode)) return StrangersLink(path, facts);
+  return StrangersFile(path, facts, use);
+}
+
+FileRefusal StrangersKey(const QString& keyFile, uid_t owner, const QString& what) {
+  const SharedFolder folder = FolderOf(QFileInfo(keyFile).absolutePath());
+  if (!folder.Strange(owner)) return {};
+  return {QStringLiteral("it is user %1's, under a key in %2, and another user's %3 is not used")
+              .arg(UserNameOf(owner), folder.Said(), what),
+          QStringLiteral("Have it removed (ipcrm), or name a folder of this user's own in TMPDIR"), EACCES,
+          false, true};
+}
+
+bool RemoveFile(const QString& path, FileRefusal* refusal) {
+  *refusal = LookAtStrangers(path, FileUse::Remove);
+  if (!refusal->IsEmpty()) return false;
+  if (::unlink(QFile::encodeName(path).constData()) == 0) return true;
+  *refusal = FromSystem(errno);
+  return false;
+}
+
 bool RemoveOwnFile(const QString& path, FileRefusal* refusal) {
   *refusal = LookAtOwnFilePlace(path);
   if (!refusal->IsEmpty()) return false;
@@ -271,6 +312,12 @@ OpenedFile OpenToRead(const QString& path, FileRefusal* refusal) {
   OpenedFile file(fd);
   if (FileRefusal looked = LookAtOpen(fd, false); !looked.IsEmpty()) {
     *refusal = looked;
+    return {};
+  }
+  // The open file is what is asked of: another user's file made under the name meanwhile is seen.
+  ::fstat(fd, &facts);
+  if (FileRefusal strange = StrangersFile(path, facts, FileUse::Read); !strange.IsEmpty()) {
+    *refusal = strange;
     return {};
   }
   WaitAsUsual(fd);

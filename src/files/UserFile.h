@@ -20,7 +20,7 @@ struct FileRefusal {
   QString step;
   int error = 0;           // the system's number where the system gave the reason
   bool missing = false;    // nothing at all is at the path
-  bool strangers = false;  // a link or file another user put in a folder everybody may write in
+  bool strangers = false;  // a link or file another user put in a folder others may write in
   bool IsEmpty() const { return reason.isEmpty(); }
   // "<reason> - <step>", for a message that has room for one text.
   QString Said() const;
@@ -37,18 +37,37 @@ QString KindOfFile(mode_t mode);
 // regular file (also through a link to one); nothing at all is a refusal with `missing` set.
 FileRefusal LookAtFile(const QString& path);
 
+// What the program does with a file, as said where another user's is refused.
+enum class FileUse { Read, Write, Remove, Lock };
+
+// Why what stands at `path` is not this user's to use as `use` says: in a folder others may write in
+// (everybody or its group, such as /tmp), a link or a regular file that neither this user nor the
+// folder's owner made. The rule goes by the owner, so the superuser is held by it too. Empty for
+// anything else, and where nothing is there; what stands there is never opened.
+FileRefusal LookAtStrangers(const QString& path, FileUse use);
+
+// Why a shared object of the system (`what`: "semaphore"), named by the key file at `keyFile`
+// and owned by `owner`, is not this user's to use: another user's, where the key lies in a folder
+// others may write in. Empty when it is.
+FileRefusal StrangersKey(const QString& keyFile, uid_t owner, const QString& what);
+
+// Removes the file or link (never what it leads to) at `path`, or says why not: in a folder others
+// may write in, another user's is left as it is (see LookAtStrangers). Nothing at the path is a
+// refusal with `missing` set.
+bool RemoveFile(const QString& path, FileRefusal* refusal);
+
 // Why the regular file at `path` is not this user's to write, replace or remove: another user's in a
-// folder everybody may write in (see OpenToAppend). Empty for anything else.
+// folder others may write in (see LookAtStrangers). Empty for anything else.
 FileRefusal LookAtOwner(const QString& path);
 
 // Why the file at `path` may not be replaced by a whole new one: only a regular file is, or nothing at
-// all; a link to a regular file is written through where it leads. In a folder everybody may write in,
+// all; a link to a regular file is written through where it leads. In a folder others may write in,
 // a stranger's link or file is not (see OpenToAppend).
 FileRefusal LookBeforeReplacing(const QString& path);
 
 // Why what stands at `path` cannot be taken for a file the program makes there for itself and removes
 // when it is done with it (a database's journal, a block's key file): only nothing, or a regular file
-// that is no link, can be one, and in a folder everybody may write in never another user's (see
+// that is no link, can be one, and in a folder others may write in never another user's (see
 // OpenToAppend). What stands there is never opened. Empty when it can.
 FileRefusal LookAtOwnFilePlace(const QString& path);
 
@@ -80,9 +99,9 @@ class OpenedFile {
   int fd_ = -1;
 };
 
-// Opens the regular file at `path` for reading (a link to one is followed, unless a stranger put it in
-// a folder everybody may write in), or says why not: nothing at the path is a refusal with `missing`
-// set.
+// Opens the regular file at `path` for reading (a link to one is followed), or says why not: nothing
+// at the path is a refusal with `missing` set. A stranger's link or file in a folder others may write
+// in is not read (see LookAtStrangers).
 OpenedFile OpenToRead(const QString& path, FileRefusal* refusal);
 // The same, handed to `file` (which closes it) for a reader that takes a device.
 bool OpenToRead(QFile& file, const QString& path, FileRefusal* refusal);
@@ -91,7 +110,7 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes, FileRefusal* refusal)
 
 // Opens `path` for appending, making it when it is not there, or says why not. A link is followed
 // only where the system would let a stranger's link be followed: in a folder others may write in
-// (world-writable and sticky, such as /tmp), a link that neither this user nor the folder's owner
+// (see LookAtStrangers), a link that neither this user nor the folder's owner
 // made is refused, and so is a file there that neither of them owns (one another user made under
 // the name first, or a hard link to a file of theirs), as is a link that leads nowhere, a named
 // pipe, a socket, a block device or a folder. A character device (/dev/null to throw lines away) takes the

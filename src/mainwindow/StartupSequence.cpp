@@ -1,7 +1,5 @@
 #include "mainwindow/StartupSequence.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +9,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSysInfo>
-#include <cerrno>
 #include <exception>
 #include <optional>
 
@@ -29,6 +26,7 @@
 #include "common/library/ProgramEnd.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SessionStart.h"
+#include "files/UserFile.h"
 #include "files/WholeFile.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
@@ -144,15 +142,20 @@ void PlaceWindow(DMMain& window, const SharedState& state) {
 }
 
 // "/P" removes the file named by the setting itself; the dated files are left alone. A file that
-// is there and cannot be removed stops the start.
+// is there and cannot be removed stops the start, and so does another user's in a shared folder
+// (the temporary folder is the default one), which is not this user's to take away.
 StepResult PurgeLogFile(SharedState& state) {
-  if (!HasSwitch(state.Program.CommandLine, QStringLiteral("/P")) ||
-      !QFileInfo(state.Program.LogFilePath).isFile())
+  const QString& path = state.Program.LogFilePath;
+  if (!HasSwitch(state.Program.CommandLine, QStringLiteral("/P")) || !QFileInfo(path).isFile())
     return std::nullopt;
-  if (::unlink(QFile::encodeName(state.Program.LogFilePath).constData()) == 0) return std::nullopt;
-  const int error = errno;
-  return StartupFailure{QFileDevice::RemoveError, QStringLiteral("Form_Load"),
-                        SystemError(error) + QStringLiteral(": ") + state.Program.LogFilePath};
+  FileRefusal refusal;
+  if (RemoveFile(path, &refusal)) return std::nullopt;
+  if (!refusal.strangers)
+    return StartupFailure{QFileDevice::RemoveError, QStringLiteral("Form_Load"),
+                          refusal.reason + QStringLiteral(": ") + path};
+  const QString said = QStringLiteral("The log file %1 cannot be purged (%2)").arg(path, refusal.Said());
+  WriteStandardError(QStringLiteral("Error: ") + said);
+  return StartupFailure{QFileDevice::RemoveError, QStringLiteral("Form_Load"), said};
 }
 
 void LogStartLine(SharedState& state) {

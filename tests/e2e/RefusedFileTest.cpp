@@ -3,6 +3,8 @@
 // read-only mount), each said once with its reason and left as it was.
 #include <gtest/gtest.h>
 
+#include <sys/ipc.h>
+#include <sys/sem.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSystemSemaphore>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
@@ -30,7 +33,9 @@
 #include "SessionCheck.h"
 #include "SocketFile.h"
 #include "common/MachineName.h"
+#include "files/UserFile.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/monitor/MonitorBlock.h"
 
 namespace {
 
@@ -653,11 +658,61 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
   EXPECT_EQ(check.exitCode, 0) << check.standardOutput.toStdString() << check.standardError.toStdString();
 }
 
-// What another user left in a folder everybody may write in and only owners clear (TEMP as /tmp),
-// under the name of a file the program opens there: the day's log as a hard link to a file of theirs
-// or as a plain file everybody may write, the settings file as a link to a file of theirs. None is
-// taken as the program's own: the run says it once with its reason and what to do, ends by itself and
-// at a stop within a moment, and what the other user made keeps its kind and every byte.
+// Semaphores another user made, at 0, under the keys of the monitor block's lock for the first window
+// numbers (the offscreen platform numbers windows from 1 as they are made), named as the monitor
+// names them in `folder`, the run's TMPDIR. Each key file and semaphore is theirs; they go with this.
+class StrangersSemaphores {
+ public:
+  static constexpr int32_t kWindows = 8;
+  bool Plant(const QString& folder, uid_t stranger) {
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    {
+      amb::test::FilesAsNobody theirs(stranger);
+      for (int32_t window = 1; theirs.Taken() && window <= kWindows; ++window)
+        held_.push_back(std::make_unique<QSystemSemaphore>(amb::MonitorBlockLockKey(window), 0,
+                                                           QSystemSemaphore::Create));
+    }
+    if (previous.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", previous);
+    for (const QFileInfo& key : QDir(folder).entryInfoList({QStringLiteral("qipc_systemsem_*")})) {
+      const int id = ::semget(::ftok(QFile::encodeName(key.filePath()).constData(), 'Q'), 1, 0);
+      semid_ds facts{};
+      if (id == -1 || ::semctl(id, 0, IPC_STAT, &facts) != 0) return false;
+      facts.sem_perm.uid = stranger;
+      if (::semctl(id, 0, IPC_SET, &facts) != 0) return false;
+      ids_.push_back(id);
+    }
+    return ids_.size() == static_cast<size_t>(kWindows);
+  }
+  // Each one's count and owner.
+  QByteArray Facts() const {
+    QByteArray said;
+    for (const int id : ids_) {
+      semid_ds facts{};
+      ::semctl(id, 0, IPC_STAT, &facts);
+      said +=
+          QByteArray::number(::semctl(id, 0, GETVAL)) + '/' + QByteArray::number(facts.sem_perm.uid) + ' ';
+    }
+    return said;
+  }
+
+ private:
+  std::vector<std::unique_ptr<QSystemSemaphore>> held_;
+  std::vector<int> ids_;
+};
+
+// What another user left in a folder others may write in (TEMP and TMPDIR as /tmp, the settings
+// folder everybody's), under the name of a file the program reads, writes, removes, locks or keys a
+// wait by: the day's log as a hard link to a file of theirs or as a plain file everybody may write,
+// the log /P purges, the settings file as a link to a file of theirs or as a plain one naming this
+// user's file as the log, the settings' lock and the running copy's lock, semaphores at 0 under the
+// keys of the monitor block's lock. None is taken as the program's own, whoever runs it (the
+// superuser, whom no mode holds back, or another user): the run says it once with its reason and
+// what to do, ends by itself and at a stop within a moment, and what the other user made keeps its
+// kind and every byte, as does this user's file that theirs names.
 TEST_P(RefusedFile, WhatAnotherUserLeftInASharedFolderIsNotTaken) {
   if (GetParam() == Engine::Oracle)
     GTEST_SKIP() << "the files in a shared folder are the same for both engines";
@@ -669,87 +724,145 @@ TEST_P(RefusedFile, WhatAnotherUserLeftInASharedFolderIsNotTaken) {
   ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
   const QString log = shared + QStringLiteral("/Ambrellis_Maintenance_%1.LOG")
                                    .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+  const QString purged = shared + QStringLiteral("/Ambrellis_Maintenance.LOG");
   const QString product = Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini");
-  const QString notTaken = QStringLiteral(
-      "it is a file of user nobody in %1, a folder everybody may write in, and another user's file there "
-      "is not written - Have it removed, or use a folder of this user's own; its lines go to standard "
-      "error instead");
-  enum class Planted { HardLink, PlainFile, Link };
+  QString machine = amb::GetMachineName().trimmed().toLower();
+  machine.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("_"));
+  const QString instanceLock = Settings() + QStringLiteral("/ambrellis-%1.lock").arg(machine);
+  // This user's file, which the other user's settings name as the log that /P purges.
+  const QString precious = Odd() + QStringLiteral("/precious.txt");
+  ASSERT_TRUE(CopyOf(Session(), precious));
+  // How the other user's file in a folder is said: {user} is the other user, {folder} the folder.
+  const QString theirFile = QStringLiteral(
+      "it is a file of user {user} in {folder}, a folder everybody may write in, and another user's file "
+      "there is not ");
+  const QString step = QStringLiteral(" - Have it removed, or use a folder of this user's own");
+  const QString notWritten = theirFile + QStringLiteral("written") + step;
+  enum class Planted { HardLink, PlainFile, Link, Semaphores };
+  const QStringList run = {QStringLiteral("/G"), QStringLiteral("/X")};
+  const QStringList purgeAndRun = {QStringLiteral("/P"), QStringLiteral("/G"), QStringLiteral("/X")};
   const struct {
     const char* name;
-    QString path;  // what the other user puts there
+    QString path;  // what the other user puts there (for semaphores, the start of their key files)
     Planted planted;
+    QStringList arguments;
     int exitCode;
     QString said;
+    QByteArray content = "theirs\n";
   } cases[] = {
-      {"the day's log, a hard link to a file of theirs", log, Planted::HardLink, 0,
-       QStringLiteral("the log cannot be written: %1: ").arg(log) + notTaken.arg(shared)},
-      {"the day's log, a plain file everybody may write", log, Planted::PlainFile, 0,
-       QStringLiteral("the log cannot be written: %1: ").arg(log) + notTaken.arg(shared)},
-      {"the settings file, a link to a file of theirs", product, Planted::Link, 1,
-       QStringLiteral("Error: The settings file %1 cannot be used (it is a link to %2/theirs.ini that user "
-                      "nobody made in %2, a folder everybody may write in, and such a link is not followed - "
-                      "Remove the link, or use a folder of this user's own")
-           .arg(product, Settings())},
+      {"the day's log, a hard link to a file of theirs", log, Planted::HardLink, run, 0,
+       QStringLiteral("the log cannot be written: %1: ").arg(log) + notWritten +
+           QStringLiteral("; its lines go to standard error instead")},
+      {"the day's log, a plain file everybody may write", log, Planted::PlainFile, run, 0,
+       QStringLiteral("the log cannot be written: %1: ").arg(log) + notWritten +
+           QStringLiteral("; its lines go to standard error instead")},
+      {"the log /P purges, a plain file of theirs", purged, Planted::PlainFile, purgeAndRun, 1,
+       QStringLiteral("Error: The log file %1 cannot be purged (").arg(purged) + theirFile +
+           QStringLiteral("removed") + step},
+      {"the settings file, a link to a file of theirs", product, Planted::Link, run, 1,
+       QStringLiteral("Error: The settings file %1 cannot be used (it is a link to {folder}/theirs.ini that "
+                      "user {user} made in {folder}, a folder everybody may write in, and such a link is not "
+                      "followed - Remove the link, or use a folder of this user's own")
+           .arg(product)},
+      {"the settings file, a plain file of theirs naming this user's file as the log", product,
+       Planted::PlainFile, purgeAndRun, 1,
+       QStringLiteral("Error: The settings file %1 cannot be used (").arg(product) + theirFile +
+           QStringLiteral("read") + step,
+       "[%General]\nLogFile=" + QFile::encodeName(precious) + "\n"},
+      {"the settings' lock, a plain file of theirs", product + QStringLiteral(".lock"), Planted::PlainFile,
+       run, 0,
+       QStringLiteral("Warning: The settings cannot be saved to %1 (its lock file %1.lock ").arg(product) +
+           theirFile.mid(QStringLiteral("it ").size()) + QStringLiteral("taken for a lock)")},
+      {"the running copy's lock, a plain file of theirs", instanceLock, Planted::PlainFile, run, 1,
+       instanceLock + u' ' + theirFile.mid(QStringLiteral("it ").size()) +
+           QStringLiteral("taken for a lock")},
+      {"the monitor block's lock, semaphores of theirs at 0", shared + QStringLiteral("/qipc_systemsem_"),
+       Planted::Semaphores, run, 0,
+       QStringLiteral("Warning: The monitor's block lock file %1/qipc_systemsem_").arg(shared)},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QString folder = QFileInfo(c.path).absolutePath();
-    const QString theirs =
-        folder + (c.planted == Planted::Link ? QStringLiteral("/theirs.ini") : QStringLiteral("/theirs.LOG"));
-    const QFile::Permissions folderMode = QFileInfo(folder).permissions();
-    const QString aside = c.path + QStringLiteral(".aside");
-    if (QFileInfo::exists(c.path)) {
-      ASSERT_TRUE(QFile::rename(c.path, aside));
+  const bool secondUserRuns = CanRunAsNobody();
+  for (const bool asSecondUser : {false, true}) {
+    SCOPED_TRACE(asSecondUser ? "run by a second user" : "run by the superuser");
+    if (asSecondUser && !secondUserRuns) {
+      std::printf("skipped the runs by a second user: no run as the user nobody here\n");
+      continue;
     }
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
-    {
-      amb::test::FilesAsNobody nobody;
-      if (!nobody.Taken()) GTEST_SKIP() << "no other user can be taken here";
-      QFile made(c.planted == Planted::PlainFile ? c.path : theirs);
-      ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-      made.write(c.planted == Planted::Link ? "[General]\nLogFile=" + QFile::encodeName(theirs) + "\n"
-                                            : QByteArray("theirs\n"));
-      made.close();
-      ASSERT_EQ(::chmod(QFile::encodeName(made.fileName()).constData(), 0666), 0);
-      if (c.planted == Planted::HardLink) {
-        ASSERT_EQ(::link(QFile::encodeName(theirs).constData(), QFile::encodeName(c.path).constData()), 0);
+    // The superuser's runs meet the user nobody's files; nobody's runs meet the user daemon's.
+    if (asSecondUser) GiveToNobody();
+    const uid_t stranger = asSecondUser ? 1 : amb::test::FilesAsNobody::kNobody;
+    const QString user = amb::UserNameOf(stranger);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const QString folder = c.planted == Planted::Semaphores ? shared : QFileInfo(c.path).absolutePath();
+      const QString said =
+          QString(c.said).replace(QStringLiteral("{user}"), user).replace(QStringLiteral("{folder}"), folder);
+      const QString theirs = folder + (c.planted == Planted::Link ? QStringLiteral("/theirs.ini")
+                                                                  : QStringLiteral("/theirs.LOG"));
+      const QFile::Permissions folderMode = QFileInfo(folder).permissions();
+      // The settings are saved where the run changes them, and the lock of their save taken. What
+      // the earlier runs left at the path (the day's log, the running copy's lock) makes room.
+      QFile::remove(product);
+      QFile::remove(c.path);
+      ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+      StrangersSemaphores semaphores;
+      if (c.planted == Planted::Semaphores) {
+        ASSERT_TRUE(semaphores.Plant(shared, stranger));
+      } else {
+        amb::test::FilesAsNobody nobody(stranger);
+        if (!nobody.Taken()) GTEST_SKIP() << "no other user can be taken here";
+        QFile made(c.planted == Planted::PlainFile ? c.path : theirs);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write(c.planted == Planted::Link ? "[General]\nLogFile=" + QFile::encodeName(theirs) + "\n"
+                                              : c.content);
+        made.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(made.fileName()).constData(), 0666), 0);
+        if (c.planted == Planted::HardLink) {
+          ASSERT_EQ(::link(QFile::encodeName(theirs).constData(), QFile::encodeName(c.path).constData()), 0);
+        }
+        if (c.planted == Planted::Link) {
+          ASSERT_TRUE(QFile::link(theirs, c.path));
+        }
       }
-      if (c.planted == Planted::Link) {
-        ASSERT_TRUE(QFile::link(theirs, c.path));
-      }
-    }
-    // Its kind, bytes and inode: a file put in its place would have another.
-    const auto identity = [&] {
-      struct stat facts {};
-      ::lstat(QFile::encodeName(c.path).constData(), &facts);
-      return Facts(c.path) + ' ' + QByteArray::number(facts.st_ino) + '\n' + Facts(theirs);
-    };
-    const QByteArray before = identity();
-    extraEnvironment.insert(QStringLiteral("TEMP"), shared);
-    for (const bool stopped : {false, true}) {
-      SCOPED_TRACE(stopped ? "stopped by SIGTERM" : "to its end");
-      const Ended ended = Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")},
-                              Session(), stopped);
-      ASSERT_TRUE(ended.finished) << "it hangs";
-      EXPECT_EQ(identity(), before) << "nothing made, changed or replaced";
-      if (stopped) {
-        std::printf("\"%s\" ended %lld ms after the stop\n", c.name,
-                    static_cast<long long>(ended.afterStopMs));
-        EXPECT_LT(ended.afterStopMs, 10000) << "a hang guard: a stop ends it (StopBench times it)";
-        continue;
-      }
-      EXPECT_EQ(ended.exitCode, c.exitCode) << ended.standardError.toStdString();
-      EXPECT_EQ(ended.standardError.count(c.path), 1) << ended.standardError.toStdString();
-      EXPECT_EQ(ended.standardError.count(c.said), 1) << c.said.toStdString() << "\n"
+      // Its kind, bytes and inode: a file put in its place would have another.
+      const auto identity = [&] {
+        struct stat facts {};
+        ::lstat(QFile::encodeName(c.path).constData(), &facts);
+        return Facts(c.path) + ' ' + QByteArray::number(facts.st_ino) + '\n' + Facts(theirs) + '\n' +
+               Facts(precious) + '\n' + semaphores.Facts();
+      };
+      const QByteArray before = identity();
+      extraEnvironment.insert(QStringLiteral("TEMP"), shared);
+      extraEnvironment.insert(QStringLiteral("TMPDIR"), shared);
+      for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped by SIGTERM" : "to its end");
+        // The block is written as a batch of documents is taken up.
+        if (c.planted == Planted::Semaphores) {
+          ASSERT_EQ(Run(QStringLiteral(DMSIM_TOOL),
+                        {QStringLiteral("add-documents"), QStringLiteral("3"), QStringLiteral("--session"),
+                         Session()},
+                        {}, false, asSecondUser)
+                        .exitCode,
+                    0);
+        }
+        const Ended ended =
+            Run(QStringLiteral(AMBRELLIS_BINARY), c.arguments, Session(), stopped, asSecondUser);
+        ASSERT_TRUE(ended.finished) << "it hangs";
+        EXPECT_EQ(identity(), before) << "nothing made, changed or replaced";
+        if (stopped) {
+          std::printf("\"%s\" ended %lld ms after the stop\n", c.name,
+                      static_cast<long long>(ended.afterStopMs));
+          EXPECT_LT(ended.afterStopMs, 10000) << "a hang guard: a stop ends it (StopBench times it)";
+          continue;
+        }
+        EXPECT_EQ(ended.exitCode, c.exitCode) << ended.standardError.toStdString();
+        EXPECT_EQ(ended.standardError.count(c.path), 1) << ended.standardError.toStdString();
+        EXPECT_EQ(ended.standardError.count(said), 1) << said.toStdString() << "\n"
                                                       << ended.standardError.toStdString();
-    }
-    extraEnvironment.clear();
-    QFile::remove(c.path);
-    QFile::remove(theirs);
-    QFile::setPermissions(folder, folderMode);
-    if (QFileInfo::exists(aside)) {
-      ASSERT_TRUE(QFile::rename(aside, c.path));
+      }
+      extraEnvironment.clear();
+      QFile::remove(c.path);
+      QFile::remove(theirs);
+      QFile::setPermissions(folder, folderMode);
     }
   }
   ::chmod(QFile::encodeName(dir.path()).constData(), 0700);

@@ -147,20 +147,22 @@ TEST(UserFileTest, ARegularFileAndTheUsersLinkToOneServeEveryWay) {
   EXPECT_EQ(missing.error, ENOENT);
 }
 
-// In a folder everybody may write in and only owners may clear (/tmp), what another user put under
-// the name of this user's file is not taken as this user's, as the system's own rules for such folders
-// have it: a stranger's link is not followed, to read or to write, and a stranger's file (one made
-// there first, or a hard link to a file of theirs) is not appended to nor replaced; what this user or
-// the folder's owner made there serves every way.
-TEST(UserFileTest, AStrangersLinkOrFileInASharedStickyFolderIsNotTaken) {
+// In a folder others may write in (/tmp, sticky and everybody's; one everybody's without the sticky
+// bit; one its group may write in), what another user put under the name of this user's file is not
+// taken as this user's, whoever this user is (the superuser too): a stranger's link is not followed,
+// and a stranger's file (one made there first, or a hard link to a file of theirs) is neither read,
+// appended to, replaced nor removed; what this user or the folder's owner made there serves every way.
+TEST(UserFileTest, AStrangersLinkOrFileInASharedFolderIsNotTaken) {
   if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
-  QTemporaryDir dir;
-  const QString shared = dir.filePath(QStringLiteral("shared"));
-  ASSERT_TRUE(QDir().mkdir(shared));
-  ASSERT_EQ(::chmod(Encoded(shared).constData(), 01777), 0);
-  ASSERT_EQ(::chown(Encoded(shared).constData(), kStranger + 1, kStranger + 1), 0) << "a third user owns it";
-  const QString victim = dir.filePath(QStringLiteral("victim"));
-  const QString day = shared + QStringLiteral("/day.LOG");
+  const struct {
+    const char* name;
+    mode_t mode;
+    const char* said;
+  } folders[] = {
+      {"sticky, everybody's", 01777, "a folder everybody may write in"},
+      {"everybody's", 0777, "a folder everybody may write in"},
+      {"its group's", 0770, "a folder its group may write in"},
+  };
   enum class Made { Link, HardLink, File };
   const struct {
     const char* name;
@@ -176,54 +178,66 @@ TEST(UserFileTest, AStrangersLinkOrFileInASharedStickyFolderIsNotTaken) {
       {"this user's file", Made::File, ::geteuid(), true},
       {"the folder owner's file", Made::File, kStranger + 1, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    QFile::remove(day);
-    QFile::remove(victim);
-    const QString target = c.made == Made::File ? day : victim;
-    {
-      QFile made(target);
-      ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-      made.write("kept\n");
-    }
-    ASSERT_EQ(::chmod(Encoded(target).constData(), 0666), 0);
-    ASSERT_EQ(::chown(Encoded(target).constData(), c.owner, c.owner), 0);
-    if (c.made == Made::Link) {
-      ASSERT_TRUE(QFile::link(victim, day));
-      ASSERT_EQ(::lchown(Encoded(day).constData(), c.owner, c.owner), 0);
-    }
-    if (c.made == Made::HardLink) {
-      ASSERT_EQ(::link(Encoded(victim).constData(), Encoded(day).constData()), 0);
-    }
-    const QByteArray before = Kind(day);
-    FileRefusal appendRefusal;
-    const OpenedFile appended = OpenToAppend(day, &appendRefusal);
-    EXPECT_EQ(appended.IsOpen(), c.taken) << appendRefusal.reason.toStdString();
-    QString reason;
-    QString step;
-    EXPECT_EQ(WriteWholeFile(day, "kept\n", &reason, &step), c.taken) << reason.toStdString();
-    FileRefusal readRefusal;
-    const bool read = OpenToRead(day, &readRefusal).IsOpen();
-    // A stranger's file may be read, as any file its mode lets this user read.
-    EXPECT_EQ(read, c.taken || c.made != Made::Link) << readRefusal.reason.toStdString();
-    EXPECT_EQ(Kind(day), before) << "nothing written, nothing in its place";
-    EXPECT_EQ(Kind(target), QByteArray::number(S_IFREG) + ":kept\n");
-    if (c.taken) continue;
-    EXPECT_TRUE(appendRefusal.strangers);
-    EXPECT_FALSE(step.isEmpty());
-    if (c.made == Made::Link) {
-      EXPECT_TRUE(readRefusal.strangers);
-      for (const FileRefusal& refusal : {appendRefusal, readRefusal}) {
-        EXPECT_TRUE(refusal.reason.contains(QStringLiteral("that user nobody made in %1").arg(shared)))
-            << refusal.reason.toStdString();
-        EXPECT_EQ(refusal.step, QStringLiteral("Remove the link, or use a folder of this user's own"));
+  for (const auto& folder : folders) {
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(Encoded(shared).constData(), folder.mode), 0);
+    ASSERT_EQ(::chown(Encoded(shared).constData(), kStranger + 1, kStranger + 1), 0)
+        << "a third user owns it";
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    const QString day = shared + QStringLiteral("/day.LOG");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in a folder " + folder.name);
+      QFile::remove(day);
+      QFile::remove(victim);
+      const QString target = c.made == Made::File ? day : victim;
+      {
+        QFile made(target);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write("kept\n");
       }
-      continue;
+      ASSERT_EQ(::chmod(Encoded(target).constData(), 0666), 0);
+      ASSERT_EQ(::chown(Encoded(target).constData(), c.owner, c.owner), 0);
+      if (c.made == Made::Link) {
+        ASSERT_TRUE(QFile::link(victim, day));
+        ASSERT_EQ(::lchown(Encoded(day).constData(), c.owner, c.owner), 0);
+      }
+      if (c.made == Made::HardLink) {
+        ASSERT_EQ(::link(Encoded(victim).constData(), Encoded(day).constData()), 0);
+      }
+      const QByteArray before = Kind(day);
+      FileRefusal appendRefusal;
+      const OpenedFile appended = OpenToAppend(day, &appendRefusal);
+      EXPECT_EQ(appended.IsOpen(), c.taken) << appendRefusal.reason.toStdString();
+      QString reason;
+      QString step;
+      EXPECT_EQ(WriteWholeFile(day, "kept\n", &reason, &step), c.taken) << reason.toStdString();
+      FileRefusal readRefusal;
+      EXPECT_EQ(OpenToRead(day, &readRefusal).IsOpen(), c.taken) << readRefusal.reason.toStdString();
+      EXPECT_EQ(LookAtStrangers(day, FileUse::Remove).IsEmpty(), c.taken);
+      EXPECT_EQ(Kind(day), before) << "nothing written, nothing in its place";
+      EXPECT_EQ(Kind(target), QByteArray::number(S_IFREG) + ":kept\n");
+      if (c.taken) continue;
+      FileRefusal removeRefusal;
+      EXPECT_FALSE(RemoveFile(day, &removeRefusal));
+      EXPECT_EQ(Kind(day), before) << "nothing removed";
+      EXPECT_FALSE(step.isEmpty());
+      for (const FileRefusal& refusal : {appendRefusal, readRefusal, removeRefusal}) {
+        EXPECT_TRUE(refusal.strangers);
+        const QString who = c.made == Made::Link ? QStringLiteral("that user nobody made in %1, %2")
+                                                 : QStringLiteral("it is a file of user nobody in %1, %2");
+        EXPECT_TRUE(refusal.reason.contains(who.arg(shared, QLatin1String(folder.said))))
+            << refusal.reason.toStdString();
+        EXPECT_EQ(refusal.step, c.made == Made::Link
+                                    ? QStringLiteral("Remove the link, or use a folder of this user's own")
+                                    : QStringLiteral("Have it removed, or use a folder of this user's own"));
+      }
     }
-    EXPECT_TRUE(
-        appendRefusal.reason.contains(QStringLiteral("it is a file of user nobody in %1").arg(shared)))
-        << appendRefusal.reason.toStdString();
-    EXPECT_EQ(appendRefusal.step, QStringLiteral("Have it removed, or use a folder of this user's own"));
+    // What this user may remove there goes.
+    FileRefusal removeRefusal;
+    EXPECT_TRUE(RemoveFile(day, &removeRefusal)) << removeRefusal.reason.toStdString();
+    EXPECT_EQ(Kind(day), "nothing");
   }
 }
 

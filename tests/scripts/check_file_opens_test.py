@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-# The file-open source check on every shape of an open outside the ways in, and on the shapes that
-# open nothing (a name in a comment, a text or an #include, an open handed a descriptor, a folder
-# opened as one, a database in memory, an empty picture).
+# The file-open source check on every shape of an open, removal or rename outside the ways in, and on
+# the shapes that open nothing (a name in a comment, a text or an #include, an open handed a
+# descriptor, a folder opened as one, a database in memory, an empty picture, an icon of a picture).
 import importlib.machinery
 import importlib.util
 import pathlib
@@ -30,7 +30,7 @@ class FileOpens(unittest.TestCase):
             ("a QFile made for the moment", "const bool ok = QFile(path).open(QFile::ReadOnly);\n", [1]),
             ("a QFile made on the heap", "auto f = std::make_unique<QFile>(path);\nauto g = new QFile(path);\n",
              [1, 2]),
-            ("a name given after", "QFile file;\nfile.setFileName(path);\n", [2]),
+            ("a name given after", "QFile file;\nfile.setFileName(path);\nfile_->setFileName(path);\n", [2, 3]),
             ("a pointer opened", "file_->open(QIODevice::WriteOnly | QIODevice::Append);\n", [1]),
             ("a QSaveFile", "QSaveFile save(path);\n", [1]),
             ("a QLockFile taken with a wait", "QLockFile lock(path);\nif (lock.tryLock(100)) {}\n", [2]),
@@ -62,6 +62,24 @@ class FileOpens(unittest.TestCase):
              "  return open(p, flags);\n}\n", [3]),
             ("openat with its flags held apart", "#include <fcntl.h>\nint fd = openat(dir, name, flags);\n", [2]),
             ("openat through its namespace", "int fd = ::openat(dir, name, flags, 0600);\n", [1]),
+            ("a file removed, renamed or linked by QFile",
+             "QFile::remove(path);\nQFile::rename(from, to);\nQFile::link(to, path);\nQFile::moveToTrash(path);\n",
+             [1, 2, 3, 4]),
+            ("a file removed, renamed or linked by the system",
+             "::unlink(name);\n::unlinkat(dir, name, 0);\n::rename(a, b);\n::link(a, b);\n::symlink(a, b);\n"
+             "::remove(name);\nstd::rename(a, b);\n", [1, 2, 3, 4, 5, 6, 7]),
+            ("unlink and rename without ::", "#include <unistd.h>\n#include <cstdio>\nint f() {\n"
+             "  unlink(name);\n  return rename(a, b);\n}\n", [4, 5]),
+            ("an icon read from a file", "QIcon icon(path);\nbutton->setIcon(QIcon(path));\nQIcon both{name};\n"
+             "icon.addFile(path);\n", [1, 2, 3, 4]),
+            ("a database through Qt's SQL", "QSqlDatabase db = QSqlDatabase::addDatabase(driver);\n"
+             "db.setDatabaseName(path);\n", [1, 2]),
+            ("a file attached in a statement", 'Exec(QStringLiteral("ATTACH DATABASE ?1 AS lib"));\n'
+             'Exec("attach \'" + name + "\' as other");\nRun(R"(\n  ATTACH ?1 AS x)");\n', [1, 2, 4]),
+            ("a shared block or semaphore by its key",
+             "QSystemSemaphore lock(key, 1, QSystemSemaphore::Open);\nQSharedMemory block(key);\n"
+             "memory_->setNativeKey(path);\nauto s = std::make_unique<QSystemSemaphore>(key, 1);\n"
+             "const key_t k = ::ftok(name, 'Q');\nint id = semget(k, 1, 0);\n", [1, 2, 3, 4, 5, 6]),
         ]
         for name, code, lines in cases:
             with self.subTest(name):
@@ -74,7 +92,16 @@ class FileOpens(unittest.TestCase):
             ("a raw text", 'auto t = R"(QSaveFile s(p); lock.tryLock(1);)";\n'),
             ("a descriptor handed to a QFile", "QFile file;\nfile.open(opened.Fd(), QIODevice::ReadOnly);\n"),
             ("a name only encoded", "const QByteArray name = QFile::encodeName(path);\n"),
-            ("a look at a name", "if (QFile::exists(path)) QFile::remove(path);\n"),
+            ("a look at a name", "if (QFile::exists(path)) QFileInfo(path).isFile();\n"),
+            ("a removal through the ways in", "RemoveFile(path, &refusal);\nlist.remove(0);\nname.remove(u'x');\n"),
+            ("an icon of a picture, a theme or the program's own", "QIcon icon(QPixmap::fromImage(image));\n"
+             "QIcon none;\nconst QIcon themed = QIcon::fromTheme(name);\nQIcon kept(std::move(other));\n"),
+            ("a database attached in memory", 'Exec(QStringLiteral("ATTACH DATABASE \':memory:\' AS dbo"));\n'
+             "// ATTACH DATABASE ?1 AS lib\n"),
+            ("shared blocks and semaphores named only", "class QSharedMemory;\n"
+             "std::unique_ptr<QSystemSemaphore> lock_;\nstd::unique_ptr<QSharedMemory> memory_;\n"),
+            ("unlink and rename named where the system's are not declared", "rename(item);\nunlink(node);\n"),
+            ("values removed from a list", "items.erase(std::remove(items.begin(), items.end(), x), items.end());\n"),
             ("a forward declaration", "class QLockFile;\nclass QFile;\n"),
             ("a stream on standard output", "QTextStream out(stdout);\n"),
             ("a folder opened as one", "int d = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);\n"),

@@ -1,6 +1,7 @@
 #pragma once
-// This thread's file accesses made as the user nobody, for a test run as the superuser that needs a
-// file its user may not read: the other threads, and the process's own user, stay as they were.
+// This thread's file accesses made as the user nobody (or another user given by number), for a test
+// run as the superuser that needs a file its user may not read, or one another user made: the other
+// threads, and the process's own user, stay as they were.
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -9,12 +10,12 @@ namespace amb::test {
 class FilesAsNobody {
  public:
   static constexpr uid_t kNobody = 65534;
-  FilesAsNobody() {
+  explicit FilesAsNobody(uid_t user = kNobody) {
     if (::geteuid() != 0) return;
-    ::setfsgid(kNobody);
-    ::setfsuid(kNobody);
+    ::setfsgid(user);  // the group of the same number: nobody's is nogroup (65534)
+    ::setfsuid(user);
     // The call answers with the user before it, so asking again tells what took.
-    taken_ = static_cast<uid_t>(::setfsuid(kNobody)) == kNobody;
+    taken_ = static_cast<uid_t>(::setfsuid(user)) == user;
   }
   ~FilesAsNobody() {
     ::setfsuid(::geteuid());

@@ -13,7 +13,10 @@
 // A block under a native key has no lock of its own, so the block's lock is a system semaphore of
 // its own key, MonitorBlockLockKey(clientId) (QSystemSemaphore, initial count 1). The record is
 // written only while holding it; a monitor that holds it while it copies the record never sees half
-// of one.
+// of one. The wait for it ends at a stop signal.
+//
+// The temporary folder is everybody's: a file at either key, or a semaphore under the lock's key,
+// that another user made there is not used (see LookAtStrangers), nor waited on.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -41,8 +44,10 @@ class MonitorBlock {
   // Writes the record at the start of the client's block. The block is opened when it exists and
   // created zero-filled when not; once held it is reused as it is, so bytes beyond the record keep
   // what they hold. False when the block can be neither opened nor created.
-  // False as well when something else than a regular file stands at the block's key (a named pipe,
-  // a device, a socket, a folder, a link): the block's end would remove it, so it is left alone.
+  // False as well when something else than a regular file of this user's stands at the block's key
+  // or its lock's (a named pipe, a device, a socket, a folder, a link, another user's file): the
+  // block's end would remove it, so it is left alone; and when a stop signal came while it waited
+  // for the lock.
   bool WriteRecord(int32_t clientId, const QByteArray& record);
 
   // Why the block's key cannot serve, naming the file, the reason and what to do; empty while it can.
@@ -50,9 +55,11 @@ class MonitorBlock {
 
  private:
   bool Attach(int32_t clientId);
+  void Detach();
 
   std::unique_ptr<QSharedMemory> memory_;
-  std::unique_ptr<QSystemSemaphore> lock_;
+  std::unique_ptr<QSystemSemaphore> lock_;  // makes the lock, and takes it away when it made it
+  int lockId_ = -1;                         // the lock's semaphore, waited on a moment at a time
   int32_t heldClientId_ = 0;
   QString fault_;
 };

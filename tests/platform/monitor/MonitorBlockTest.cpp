@@ -1,7 +1,12 @@
 // The block the monitor reads this instance's registration from: its lock, and the file of its key.
 #include <gtest/gtest.h>
 
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,14 +16,18 @@
 #include <QSystemSemaphore>
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "DeviceNode.h"
 #include "FileFacts.h"
+#include "ReadAsUser.h"
 #include "SocketFile.h"
+#include "platform/host/StopSignals.h"
 #include "platform/monitor/MonitorBlock.h"
 #include "platform/monitor/MonitorRecord.h"
 
@@ -129,4 +138,146 @@ TEST(MonitorBlock, AnOddFileAtTheBlocksKeyIsSaidAndLeftAsItWas) {
   MonitorBlock block;
   EXPECT_TRUE(block.WriteRecord(id, QByteArray(kMonitorRecordSize, 'A')));
   EXPECT_TRUE(block.Fault().isEmpty());
+}
+
+// In a temporary folder everybody may write in, what another user made under the keys of the block
+// or its lock (the lock's key file, the semaphore under a key file of this user's, the block itself)
+// is neither written nor waited on, nor taken away with the block's end: the fault names the key,
+// the other user and what to do, and each stays as it was.
+TEST(MonitorBlock, AnotherUsersLockOrBlockUnderItsKeysIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file or a semaphore to another user";
+  QTemporaryDir temporary;
+  ASSERT_TRUE(temporary.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(temporary.path()).constData(), 01777), 0);
+  const QByteArray previous = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+  const auto restore = qScopeGuard([&] {
+    if (previous.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", previous);
+  });
+  constexpr uid_t kStranger = test::FilesAsNobody::kNobody;
+  const int32_t id = 0x3A5C0003;
+  // The key file each of Qt's system objects is named by, the only one in the folder.
+  const auto keyFile = [&] {
+    const QFileInfoList files = QDir(temporary.path()).entryInfoList(QDir::Files);
+    return files.size() == 1 ? files.first().filePath() : QString();
+  };
+  const auto giveAway = [](const QString& key, bool semaphore) {
+    const key_t k = ::ftok(QFile::encodeName(key).constData(), 'Q');
+    if (semaphore) {
+      semid_ds facts{};
+      const int sem = ::semget(k, 1, 0);
+      if (sem == -1 || ::semctl(sem, 0, IPC_STAT, &facts) != 0) return false;
+      facts.sem_perm.uid = kStranger;
+      return ::semctl(sem, 0, IPC_SET, &facts) == 0;
+    }
+    shmid_ds facts{};
+    const int shm = ::shmget(k, 0, 0);
+    if (shm == -1 || ::shmctl(shm, IPC_STAT, &facts) != 0) return false;
+    facts.shm_perm.uid = kStranger;
+    return ::shmctl(shm, IPC_SET, &facts) == 0;
+  };
+  enum class Theirs { LockKeyFile, Semaphore, Block };
+  const struct {
+    const char* name;
+    Theirs theirs;
+    QString said;
+  } cases[] = {
+      {"the lock's key file", Theirs::LockKeyFile,
+       QStringLiteral("(it is a file of user nobody in %1, a folder everybody may write in")},
+      {"the semaphore under a key file of this user's", Theirs::Semaphore,
+       QStringLiteral("(it is user nobody's, under a key in %1, a folder everybody may write in, and another "
+                      "user's block lock is not used - Have it removed (ipcrm)")},
+      {"the block under a key file of this user's", Theirs::Block,
+       QStringLiteral("(it is user nobody's, under a key in %1, a folder everybody may write in, and another "
+                      "user's block is not used - Have it removed (ipcrm)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QSystemSemaphore> lock;
+    std::unique_ptr<QSharedMemory> block;
+    if (c.theirs == Theirs::Block) {
+      block = std::make_unique<QSharedMemory>();
+      block->setNativeKey(MonitorBlockKey(id));
+      ASSERT_TRUE(block->create(kMonitorBlockSize));
+      ASSERT_TRUE(giveAway(MonitorBlockKey(id), false));
+    } else {
+      test::FilesAsNobody theirs(c.theirs == Theirs::LockKeyFile ? kStranger : ::geteuid());
+      lock = std::make_unique<QSystemSemaphore>(MonitorBlockLockKey(id), 0, QSystemSemaphore::Create);
+    }
+    const QString key = keyFile();
+    ASSERT_FALSE(key.isEmpty());
+    if (c.theirs == Theirs::Semaphore) {
+      ASSERT_TRUE(giveAway(key, true));
+    }
+    const QByteArray before = test::FileFacts(key);
+    {
+      MonitorBlock mine;
+      EXPECT_FALSE(mine.WriteRecord(id, QByteArray(kMonitorRecordSize, 'A')));
+      EXPECT_TRUE(mine.Fault().contains(key)) << mine.Fault().toStdString();
+      EXPECT_TRUE(mine.Fault().contains(c.said.arg(temporary.path()))) << mine.Fault().toStdString();
+    }
+    EXPECT_EQ(test::FileFacts(key), before) << "the key file stays";
+    EXPECT_EQ(keyFile(), key) << "nothing made beside it";
+    if (block) {
+      EXPECT_EQ(QByteArray(static_cast<const char*>(block->constData()), kMonitorRecordSize),
+                QByteArray(kMonitorRecordSize, '\0'))
+          << "nothing written into theirs";
+    }
+  }
+}
+
+// A monitor that holds the block's lock for good (stopped while it copies): a copy that writes its
+// record waits for the lock until a stop signal comes, and then ends, the record not written.
+TEST(MonitorBlock, AStopEndsTheWaitForALockTheMonitorHoldsForGood) {
+  QTemporaryDir temporary;
+  ASSERT_TRUE(temporary.isValid());
+  const QByteArray previous = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+  const auto restore = qScopeGuard([&] {
+    if (previous.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", previous);
+  });
+  const int32_t id = 0x3A5C0004;
+  QSystemSemaphore monitor(MonitorBlockLockKey(id), 1, QSystemSemaphore::Create);
+  ASSERT_TRUE(monitor.acquire());
+  const QFileInfoList keys = QDir(temporary.path()).entryInfoList(QDir::Files);
+  ASSERT_EQ(keys.size(), 1);
+  const int lock = ::semget(::ftok(QFile::encodeName(keys.first().filePath()).constData(), 'Q'), 1, 0);
+  ASSERT_NE(lock, -1);
+  const pid_t writer = ::fork();
+  ASSERT_NE(writer, -1);
+  if (writer == 0) {
+    host::CatchStopSignals();
+    bool written = false;
+    {
+      // Ends before the process does, taking away the block it made.
+      MonitorBlock block;
+      written = block.WriteRecord(id, QByteArray(kMonitorRecordSize, 'A'));
+    }
+    ::_exit(written ? 1 : 0);
+  }
+  // The stop comes once the writer waits for the lock; the bounds only catch a hang.
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int look = 0; look < 3000; ++look) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitFor([&] { return ::semctl(lock, 0, GETNCNT) > 0; })) << "the writer never waited";
+  ::kill(writer, SIGTERM);
+  int status = 0;
+  const bool ended = waitFor([&] { return ::waitpid(writer, &status, WNOHANG) == writer; });
+  if (!ended) {
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "the wait outlived the stop";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the record is not written";
+  monitor.release();
 }

@@ -32,13 +32,20 @@ QString Place(const ErrorCause& cause) {
   return place;
 }
 
+// A library that did not answer, or whose store failed for good, is said in a line of its own, and
+// everything after it in that library fails for that one reason: its causes are not named again.
+bool LibrarySaidAtFault(const SharedState& state, const QString& library) {
+  if (library.isEmpty()) return false;
+  return state.Library.SilentLibraries.contains(library, Qt::CaseInsensitive) ||
+         FaultOfLibrary(state, library) != nullptr;
+}
+
 }  // namespace
 
 void NoteErrorCause(SharedState& state, ErrorKind kind, const QString& cause) {
   ErrorCause& first = state.Run.FirstErrorCauses[static_cast<size_t>(kind)];
-  // A library at fault is said once, in a line of its own, and everything after it in that library
-  // fails for that one reason.
-  if (first.Known || ConnectedLibraryFaulted(state)) return;
+  // A cause met in a library later said at fault gives way to the next one.
+  if ((first.Known && !LibrarySaidAtFault(state, first.Library)) || ConnectedLibraryFaulted(state)) return;
   first.Known = true;
   first.Cause = cause;
   first.Rule = state.Run.RuleInHand;
@@ -54,7 +61,7 @@ QStringList ErrorCauseLines(const SharedState& state) {
   QStringList lines;
   for (size_t kind = 0; kind < state.Run.FirstErrorCauses.size(); ++kind) {
     const ErrorCause& cause = state.Run.FirstErrorCauses[kind];
-    if (!cause.Known) continue;
+    if (!cause.Known || LibrarySaidAtFault(state, cause.Library)) continue;
     lines << QStringLiteral("Warning: %1 (%2): %3")
                  .arg(QLatin1String(KindText(static_cast<ErrorKind>(kind))), Place(cause), cause.Cause);
   }

@@ -328,7 +328,7 @@ bool OpenToRead(QFile& file, const QString& path, FileRefusal* refusal) {
   OpenedFile opened = OpenToRead(path, refusal);
   if (!opened.IsOpen()) return false;
   if (!file.open(opened.Fd(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    *refusal = {file.errorString()};
+    *refusal = FileRefusal{file.errorString(), {}};
     return false;
   }
   opened.Release();

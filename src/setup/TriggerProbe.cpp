@@ -48,35 +48,10 @@ bool TriggerReportedInvalid(SharedState& state, const QString& trigger) {
   return invalid;
 }
 
-QString QueueTriggerTable(const QString& trigger) {
-  return trigger == kProfileTrigger ? QStringLiteral("PROFILE") : QStringLiteral("FOLDER_ITEM");
-}
-
 QString QueueTriggerWithoutIt(const QString& trigger) {
   return trigger == kProfileTrigger
              ? QStringLiteral("no saved document is queued for filing")
              : QStringLiteral("no folder item filed by hand into a folder of Ambrellis's is queued");
-}
-
-TableMaker ProbeTriggerMaker(SharedState& state, const QString& trigger, QString* table) {
-  const QString statement =
-      IsOracle(state)
-          ? QStringLiteral("SELECT TABLE_NAME FROM ALL_TRIGGERS WHERE OWNER = %1 AND TRIGGER_NAME = %2")
-                .arg(QuotedSqlText(state.Library.OwnerName.toUpper()), QuotedSqlText(trigger))
-          : QStringLiteral(
-                "SELECT P.name FROM sysobjects T, sysobjects P "
-                "WHERE T.id = OBJECT_ID(%1) AND T.xtype = 'TR' AND P.id = T.parent_obj")
-                .arg(QuotedSqlText(state.Library.OwnerName + u'.' + trigger));
-  TableMaker maker = TableMaker::Unknown;
-  if (RunSQL(state, statement) && !SqlFailed(state)) {
-    const QString found = SqlRowCount(state) > 0 ? SqlValue(state).trimmed().toUpper() : QString();
-    if (table) *table = found;
-    maker = found.isEmpty()                       ? TableMaker::Missing
-            : found == QueueTriggerTable(trigger) ? TableMaker::Program
-                                                  : TableMaker::Other;
-  }
-  ReleaseSqlResults(state);
-  return maker;
 }
 
 QString OtherTriggerText(const QString& library, const QString& trigger, const QString& table,

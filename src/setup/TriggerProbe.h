@@ -3,7 +3,7 @@
 // could not be run: a failed probe is no proof that the trigger is gone.
 #include <QString>
 
-#include "common/sql/OwnTables.h"
+#include "common/sql/OwnTriggers.h"
 
 namespace amb {
 
@@ -17,15 +17,8 @@ TriggerState ProbeTrigger(SharedState& state, const QString& trigger);
 // every statement it fires on. False when it is valid, missing, or the probe failed.
 bool TriggerReportedInvalid(SharedState& state, const QString& trigger);
 
-// The table a queue trigger of the program's is on: PROFILE or FOLDER_ITEM.
-QString QueueTriggerTable(const QString& trigger);
-
 // What the library does without the program's own trigger of that name.
 QString QueueTriggerWithoutIt(const QString& trigger);
-
-// Who made the connected library's trigger of that name, told by its table (the program's is on
-// QueueTriggerTable); the table of another's goes to `table`.
-TableMaker ProbeTriggerMaker(SharedState& state, const QString& trigger, QString* table = nullptr);
 
 // The warning a command gives once of a trigger of the program's name, on a table of another's:
 // `what` tells what the command does instead, `withoutIt` (when given) what the library does without

@@ -357,6 +357,8 @@ TEST_P(ObjectsUnderTheProgramsNames, AreSaidOnceByEachCommandAndKept) {
 
   ASSERT_TRUE(ConnectLibrary(state, kMain));
   ExpectSaidOnce(LibraryLacksText(state), 'u', "run");
+  // The profile trigger's name is on the DBA's table: no menu entry offers to switch it.
+  EXPECT_FALSE(ui.menuVisible.value(QStringLiteral("MNAmbrellisToggleTrigger"), true));
 
   ClearLog();
   dialogs.boxes.clear();

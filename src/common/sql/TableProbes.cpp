@@ -6,6 +6,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/OwnTriggers.h"
 #include "common/sql/QuietLogging.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -31,6 +32,32 @@ QString TableProbeStatement(const SharedState& state, const QString& table) {
                     .arg(FixSQLText(state.Library.OwnerName), name);
   if (engine != dm::kVendorSybase) sql += QStringLiteral("\r\nand sysstat & 0xf = 3 ");
   return sql;
+}
+
+// 0 enabled, 1 disabled, -1 when the trigger is not there or the catalogue could not be read.
+int ReadTriggerStatus(SharedState& state, const QString& trigger) {
+  const QString library = ConnectedLibraryName(state);
+  int status = -1;
+  if (IsOracle(state)) {
+    RunSQL(
+        state,
+        QStringLiteral(
+            "SELECT STATUS FROM ALL_TRIGGERS "
+            "WHERE OWNER = (SELECT DATABASE_OWNER FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1') "
+            "AND TRIGGER_NAME = '%2'")
+            .arg(FixSQLText(library), FixSQLText(trigger)));
+    // No row: the trigger is not there (or the catalogue could not be read).
+    if (state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0)
+      status = SqlValue(state).toUpper() == QLatin1String("ENABLED") ? 0 : 1;
+  } else {
+    RunSQL(state, QStringLiteral("SELECT OBJECTPROPERTY(OBJECT_ID('%1'),'ExecIsTriggerDisabled')")
+                      .arg(FixSQLText(trigger)));
+    // The property is NULL for a name that is no trigger, and so is a failed statement's value.
+    const QString value = SqlValue(state);
+    if (!Trim(value).isEmpty()) status = ValAsInt(value);
+  }
+  ReleaseSqlResults(state);
+  return status;
 }
 
 }  // namespace
@@ -61,29 +88,13 @@ std::optional<bool> FindTable(SharedState& state, const QString& table) {
 
 int CheckTriggerStatus(SharedState& state, const QString& trigger) {
   QuietLogging quiet(state);
-  const QString library = ConnectedLibraryName(state);
-  WriteLog(state, QStringLiteral("Checking for status of %1 in library %2").arg(trigger, library));
+  WriteLog(
+      state,
+      QStringLiteral("Checking for status of %1 in library %2").arg(trigger, ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
-  int status = -1;
-  if (IsOracle(state)) {
-    RunSQL(
-        state,
-        QStringLiteral(
-            "SELECT STATUS FROM ALL_TRIGGERS "
-            "WHERE OWNER = (SELECT DATABASE_OWNER FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1') "
-            "AND TRIGGER_NAME = '%2'")
-            .arg(FixSQLText(library), FixSQLText(trigger)));
-    // No row: the trigger is not there (or the catalogue could not be read).
-    if (state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0)
-      status = SqlValue(state).toUpper() == QLatin1String("ENABLED") ? 0 : 1;
-  } else {
-    RunSQL(state, QStringLiteral("SELECT OBJECTPROPERTY(OBJECT_ID('%1'),'ExecIsTriggerDisabled')")
-                      .arg(FixSQLText(trigger)));
-    // The property is NULL for a name that is no trigger, and so is a failed statement's value.
-    const QString value = SqlValue(state);
-    if (!Trim(value).isEmpty()) status = ValAsInt(value);
-  }
-  ReleaseSqlResults(state);
+  // A trigger of the name on another's table is none of the program's: no toggle switches it.
+  const int status =
+      ProbeTriggerMaker(state, trigger) == TableMaker::Program ? ReadTriggerStatus(state, trigger) : -1;
   WriteLog(state, DashLine());
   ShowTriggerToggle(state, status);
   return status;

@@ -16,11 +16,11 @@ class TableProbesTest : public test::LibraryFixture, public ::testing::WithParam
     Bind(QStringLiteral("MAINLIB"));
     Exec(QStringLiteral("MAINLIB"), QStringLiteral("CREATE TABLE \"DOCSADM\".NEEDS_FOLDERING (SID INT)"));
   }
-  void AddTrigger(const char* name, bool enabled) {
+  void AddTrigger(const char* name, const char* table, bool enabled) {
     Exec(QStringLiteral("MAINLIB"),
          QStringLiteral("INSERT INTO \"DOCSADM\".DMSIM_TRIGGERS (NAME, TABLE_NAME, ENABLED) "
-                        "VALUES ('%1', 'PROFILE', %2)")
-             .arg(QLatin1String(name), QString::number(enabled ? 1 : 0)));
+                        "VALUES ('%1', '%2', %3)")
+             .arg(QLatin1String(name), QLatin1String(table), QString::number(enabled ? 1 : 0)));
   }
 };
 
@@ -42,21 +42,26 @@ TEST_P(TableProbesTest, TablePresenceWithVerboseLoggingLeftAsItWas) {
 }
 
 TEST_P(TableProbesTest, TriggerStatusSetsTheToggleEntry) {
-  AddTrigger("PROFILE_NEEDS_FOLDERING", true);
-  AddTrigger("FOLDER_ITEM_NEEDS_FOLDERING", false);
+  Exec(QStringLiteral("MAINLIB"), QStringLiteral("CREATE TABLE \"DOCSADM\".DBA_AUDIT (A INT)"));
   const struct {
     const char* trigger;
+    const char* table;  // none: no trigger of the name
+    bool enabled;
     int status;
     bool visible;
     const char* caption;
   } cases[] = {
-      {"PROFILE_NEEDS_FOLDERING", 0, true, "Disable Triggers"},
-      {"FOLDER_ITEM_NEEDS_FOLDERING", 1, true, "Enable Triggers"},
-      {"NO_SUCH_TRIGGER", -1, false, ""},
+      {"PROFILE_NEEDS_FOLDERING", "PROFILE", true, 0, true, "Disable Triggers"},
+      {"FOLDER_ITEM_NEEDS_FOLDERING", "FOLDER_ITEM", false, 1, true, "Enable Triggers"},
+      {"NO_SUCH_TRIGGER", nullptr, true, -1, false, ""},
+      // A DBA's trigger under the program's name, on their own table, is none of the program's to switch.
+      {"PROFILE_NEEDS_FOLDERING", "DBA_AUDIT", true, -1, false, ""},
   };
   for (const auto& c : cases) {
+    Exec(QStringLiteral("MAINLIB"), QStringLiteral("DELETE FROM \"DOCSADM\".DMSIM_TRIGGERS"));
+    if (c.table) AddTrigger(c.trigger, c.table, c.enabled);
     ui.texts.remove(QStringLiteral("MNAmbrellisToggleTrigger"));
-    EXPECT_EQ(CheckTriggerStatus(state, QString::fromLatin1(c.trigger)), c.status) << c.trigger;
+    EXPECT_EQ(CheckTriggerStatus(state, QString::fromLatin1(c.trigger)), c.status) << c.trigger << c.table;
     EXPECT_EQ(ui.menuVisible.value(QStringLiteral("MNAmbrellisToggleTrigger")), c.visible) << c.trigger;
     EXPECT_EQ(ui.texts.value(QStringLiteral("MNAmbrellisToggleTrigger")), QString::fromLatin1(c.caption))
         << c.trigger;

@@ -37,20 +37,6 @@ class QueuedLibrary : public bench::BenchLibrary {
   bool added = false;
 };
 
-// The program's environment, its settings, logs and claims in `runDir`, as ProgramRun sets it.
-QProcessEnvironment ProgramEnvironment(const QString& runDir, const QString& session) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir + QStringLiteral("/runtime"));
-  environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), runDir + QStringLiteral("/settings"));
-  environment.insert(QStringLiteral("TEMP"), runDir);
-  environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), runDir);
-  environment.insert(QStringLiteral("AMBRELLIS_MACHINE_REGISTRY"), runDir + QStringLiteral("/registry.ini"));
-  environment.insert(QStringLiteral("AMBRELLIS_DM"), session);
-  environment.remove(QStringLiteral("AMBRELLIS_DMSIM_RECORD"));
-  return environment;
-}
-
 // The program with /G, stopped 300 ms after its start (as the tests that stop it do): from the stop
 // to its end. It keeps its documents queued, so each start finds the same work.
 void BM_ProgramEndsAfterAStop(benchmark::State& state) {
@@ -69,7 +55,7 @@ void BM_ProgramEndsAfterAStop(benchmark::State& state) {
   trel.close();
   for (auto _ : state) {
     QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment(runDir, library.sessionPath));
+    program.setProcessEnvironment(bench::ProgramEnvironment(runDir, library.sessionPath));
     program.start(bench::ProgramPath(), {QStringLiteral("/G")});
     if (!program.waitForStarted() || program.waitForFinished(300)) {
       state.SkipWithError("the program ended before the stop");

@@ -58,14 +58,8 @@ struct ProgramRun {
   QString problem;
 };
 
-// Runs the program with `switches` in `runDir` on the session there, offscreen, its settings and
-// logs in that folder; its statements written to `recording` when given. With `runDone`, the
-// program is one that stays open after its run (a run someone watches): once its CPU time stands
-// still and `runDone` holds, it is asked to end, and its time is read before.
-inline ProgramRun RunProgram(const QString& runDir, const QStringList& switches, const QString& recording,
-                             const std::function<bool()>& runDone = {}) {
-  const bool untilIdle = bool(runDone);
-  ProgramRun run;
+// The program's environment: offscreen, its settings, logs and claims in `runDir`, on `session`.
+inline QProcessEnvironment ProgramEnvironment(const QString& runDir, const QString& session) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir + QStringLiteral("/runtime"));
@@ -75,8 +69,21 @@ inline ProgramRun RunProgram(const QString& runDir, const QStringList& switches,
   // works another library and must not keep this run from starting.
   environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), runDir);
   environment.insert(QStringLiteral("AMBRELLIS_MACHINE_REGISTRY"), runDir + QStringLiteral("/registry.ini"));
-  environment.insert(QStringLiteral("AMBRELLIS_DM"), runDir + QStringLiteral("/session/session.ini"));
+  environment.insert(QStringLiteral("AMBRELLIS_DM"), session);
   environment.remove(QStringLiteral("AMBRELLIS_DMSIM_RECORD"));
+  return environment;
+}
+
+// Runs the program with `switches` in `runDir` on the session there, offscreen, its settings and
+// logs in that folder; its statements written to `recording` when given. With `runDone`, the
+// program is one that stays open after its run (a run someone watches): once its CPU time stands
+// still and `runDone` holds, it is asked to end, and its time is read before.
+inline ProgramRun RunProgram(const QString& runDir, const QStringList& switches, const QString& recording,
+                             const std::function<bool()>& runDone = {}) {
+  const bool untilIdle = bool(runDone);
+  ProgramRun run;
+  QProcessEnvironment environment =
+      ProgramEnvironment(runDir, runDir + QStringLiteral("/session/session.ini"));
   if (!recording.isEmpty()) environment.insert(QStringLiteral("AMBRELLIS_DMSIM_RECORD"), recording);
   QDir().mkpath(runDir + QStringLiteral("/runtime"));
   QFile::setPermissions(runDir + QStringLiteral("/runtime"),

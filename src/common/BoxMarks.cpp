@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/VisibleText.h"
+
 namespace amb {
 
 namespace {
@@ -25,18 +27,8 @@ bool NonCharacter(char32_t c) {
 
 // A character that a text box shows as itself and gives back unchanged.
 bool ShownAsItStands(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == kOpen || c == 0xFFFC || NonCharacter(c)) return false;
-  if (c < 0xA0) return true;
-  switch (QChar::category(c)) {
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-    case QChar::Separator_Space:
-      return false;
-    default:
-      return true;
-  }
+  if (!ReadsAsItselfOnALine(c) || c == kOpen || c == 0xFFFC || NonCharacter(c)) return false;
+  return c < 0xA0 || QChar::category(c) != QChar::Separator_Space;
 }
 
 QString Mark(char32_t c) {

@@ -9,17 +9,7 @@ namespace {
 // A character of a well-formed text that reads as itself on a line; a backslash would read as the
 // start of an escape.
 bool ShownAsWritten(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == u'\\') return false;
-  if (c < 0xA0) return true;
-  switch (QChar::category(c)) {
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-      return false;
-    default:
-      return true;
-  }
+  return c != u'\\' && ReadsAsItselfOnALine(c);
 }
 
 QString Escaped(char32_t c) {
@@ -41,6 +31,20 @@ QString Escaped(char32_t c) {
 }
 
 }  // namespace
+
+bool ReadsAsItselfOnALine(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+  if (c < 0xA0) return true;
+  switch (QChar::category(c)) {
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+      return false;
+    default:
+      return true;
+  }
+}
 
 bool NothingVisible(const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i) {

@@ -6,6 +6,10 @@
 
 namespace amb {
 
+// Whether the character stands on a line as itself: no control character, line or paragraph
+// separator, format character or half of a surrogate pair.
+bool ReadsAsItselfOnALine(char32_t c);
+
 // The text with its line breaks, other control characters, line and paragraph separators and format
 // characters (a right-to-left override, a zero-width space) written as visible escapes ("\\n", "\\r",
 // "\\t", "\\x1B", "\\x202E"), and its backslashes doubled, so that none reads as an escape.

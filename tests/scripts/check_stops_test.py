@@ -7,8 +7,12 @@ import importlib.machinery
 import importlib.util
 import io
 import pathlib
+import sys
 import tempfile
 import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import code_folders  # noqa: E402
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-stops"
 loader = importlib.machinery.SourceFileLoader("check_stops", str(SCRIPT))
@@ -87,21 +91,17 @@ class CancelResets(unittest.TestCase):
                 self.assertEqual(check.cancel_resets_in(code), lines)
 
 
-class WholeCheck(unittest.TestCase):
-    def test_a_file_with_a_wait_fails_the_check_and_a_clean_one_passes(self):
-        with tempfile.TemporaryDirectory() as folder:
-            bad = pathlib.Path(folder) / "Bad.cpp"
-            good = pathlib.Path(folder) / "Good.cpp"
-            bad.write_text("void f() {\n  QThread::msleep(1000);\n}\n")
-            good.write_text("void f(SharedState& s) {\n  WaitUnlessStopped(s, 1000);\n}\n")
-            with contextlib.redirect_stdout(io.StringIO()) as out:
-                self.assertEqual(check.main([SCRIPT.name, str(bad)]), 1)
-            self.assertIn("Bad.cpp:2: a sleep of the thread", out.getvalue())
-            with contextlib.redirect_stdout(io.StringIO()):
-                self.assertEqual(check.main([SCRIPT.name, str(good)]), 0)
-            with contextlib.redirect_stdout(io.StringIO()) as out:
-                self.assertEqual(check.main([SCRIPT.name, folder + "/missing"]), 1)
-            self.assertIn("no such file or folder", out.getvalue())
+class WholeCheck(code_folders.FailsAFaultyFileAndPassesAClean, unittest.TestCase):
+    check = check
+    script = SCRIPT
+    faulty = "void f() {\n  QThread::msleep(1000);\n}\n"
+    clean = "void f(SharedState& s) {\n  WaitUnlessStopped(s, 1000);\n}\n"
+    said = ":2: a sleep of the thread"
+
+    def test_a_path_that_names_nothing_fails_the_check(self):
+        with tempfile.TemporaryDirectory() as folder, contextlib.redirect_stdout(io.StringIO()) as out:
+            self.assertEqual(check.main([SCRIPT.name, folder + "/missing"]), 1)
+        self.assertIn("no such file or folder", out.getvalue())
 
     def test_every_listed_exception_names_a_file(self):
         checkout = SCRIPT.parents[1]

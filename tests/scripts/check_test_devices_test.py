@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 # The source check that keeps the machine's devices out of the tests, on every shape of text that can
 # name one and on the shapes that name none.
-import contextlib
 import importlib.machinery
 import importlib.util
-import io
 import pathlib
-import tempfile
+import sys
 import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import code_folders  # noqa: E402
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-test-devices"
 loader = importlib.machinery.SourceFileLoader("check_test_devices", str(SCRIPT))
@@ -16,7 +17,14 @@ check = importlib.util.module_from_spec(spec)
 loader.exec_module(check)
 
 
-class TestDevices(unittest.TestCase):
+class TestDevices(code_folders.FailsAFaultyFileAndPassesAClean, code_folders.RefusesAPathThatNamesNothing,
+                  unittest.TestCase):
+    check = check
+    script = SCRIPT
+    faulty = 'auto d = QStringLiteral("/dev/null");\n'
+    clean = 'auto d = QStringLiteral("/null");\n'
+    said = ":1:"
+
     def test_a_device_is_found_on_its_line(self):
         cases = [
             ("a Qt literal", 'QFile::link(QStringLiteral("/dev/null"), p);\n', [1]),
@@ -50,20 +58,6 @@ class TestDevices(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(check.faults_in(code), [])
 
-    def test_a_file_with_a_device_fails_the_check_and_a_clean_one_passes(self):
-        with tempfile.TemporaryDirectory() as folder:
-            bad = pathlib.Path(folder) / "BadTest.cpp"
-            good = pathlib.Path(folder) / "GoodTest.cpp"
-            bad.write_text('auto d = QStringLiteral("/dev/null");\n')
-            good.write_text('auto d = QStringLiteral("/null");\n')
-            with contextlib.redirect_stdout(io.StringIO()) as out:
-                self.assertEqual(check.main([SCRIPT.name, str(bad)]), 1)
-            self.assertIn("BadTest.cpp:1:", out.getvalue())
-            with contextlib.redirect_stdout(io.StringIO()):
-                self.assertEqual(check.main([SCRIPT.name, str(good)]), 0)
-            with contextlib.redirect_stderr(io.StringIO()) as err:
-                self.assertEqual(check.main([SCRIPT.name, folder + "/missing"]), 2)
-            self.assertIn("no such file or folder", err.getvalue())
 
 
 if __name__ == "__main__":

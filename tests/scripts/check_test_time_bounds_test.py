@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 # The source check that keeps time bounds in tests at ten seconds or more, on every shape of bound it
 # reads and on the shapes that bound no time.
-import contextlib
 import importlib.machinery
 import importlib.util
-import io
 import pathlib
-import tempfile
+import sys
 import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import code_folders  # noqa: E402
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-test-time-bounds"
 loader = importlib.machinery.SourceFileLoader("check_test_time_bounds", str(SCRIPT))
@@ -20,7 +21,14 @@ def lines(code):
     return [line for line, _ in check.faults_in(code)]
 
 
-class TestTimeBounds(unittest.TestCase):
+class TestTimeBounds(code_folders.FailsAFaultyFileAndPassesAClean, code_folders.RefusesAPathThatNamesNothing,
+                     unittest.TestCase):
+    check = check
+    script = SCRIPT
+    faulty = "EXPECT_LT(took.elapsed(), 1000);\n"
+    clean = "EXPECT_LT(took.elapsed(), 10000);\n"
+    said = ":1:"
+
     def test_a_bound_under_ten_seconds_is_found_on_its_line(self):
         cases = [
             ("an elapsed timer", "EXPECT_LT(took.elapsed(), 1000);\n", [1]),
@@ -63,20 +71,6 @@ class TestTimeBounds(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(lines(code), [])
 
-    def test_a_file_with_a_short_bound_fails_the_check_and_a_clean_one_passes(self):
-        with tempfile.TemporaryDirectory() as folder:
-            bad = pathlib.Path(folder) / "BadTest.cpp"
-            good = pathlib.Path(folder) / "GoodTest.cpp"
-            bad.write_text("EXPECT_LT(took.elapsed(), 1000);\n")
-            good.write_text("EXPECT_LT(took.elapsed(), 10000);\n")
-            with contextlib.redirect_stdout(io.StringIO()) as out:
-                self.assertEqual(check.main([SCRIPT.name, str(bad)]), 1)
-            self.assertIn("BadTest.cpp:1:", out.getvalue())
-            with contextlib.redirect_stdout(io.StringIO()):
-                self.assertEqual(check.main([SCRIPT.name, str(good)]), 0)
-            with contextlib.redirect_stderr(io.StringIO()) as err:
-                self.assertEqual(check.main([SCRIPT.name, folder + "/missing"]), 2)
-            self.assertIn("no such file or folder", err.getvalue())
 
 
 if __name__ == "__main__":

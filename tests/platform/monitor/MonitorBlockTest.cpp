@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSharedMemory>
 #include <QSystemSemaphore>
 #include <QTemporaryDir>
@@ -32,6 +31,29 @@
 #include "platform/monitor/MonitorRecord.h"
 
 using namespace amb;
+
+namespace {
+
+// The temporary folder the block's key files go to is the given one while this lives.
+class TemporaryFolderAs {
+ public:
+  explicit TemporaryFolderAs(const QString& folder) : previous_(qgetenv("TMPDIR")) {
+    qputenv("TMPDIR", QFile::encodeName(folder));
+  }
+  ~TemporaryFolderAs() {
+    if (previous_.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", previous_);
+  }
+  TemporaryFolderAs(const TemporaryFolderAs&) = delete;
+  TemporaryFolderAs& operator=(const TemporaryFolderAs&) = delete;
+
+ private:
+  const QByteArray previous_;
+};
+
+}  // namespace
 
 // The monitor holds the block's lock while it reads; a registration written meanwhile must wait for
 // it, or the monitor could copy out half an old record and half a new one.
@@ -65,14 +87,7 @@ TEST(MonitorBlock, AnOddFileAtTheBlocksKeyIsSaidAndLeftAsItWas) {
   ASSERT_TRUE(temporary.isValid());
   // The device a link leads to, in a folder of the test's own beside the temporary one.
   QTemporaryDir nodes;
-  const QByteArray previous = qgetenv("TMPDIR");
-  qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-  const auto restore = qScopeGuard([&] {
-    if (previous.isNull())
-      qunsetenv("TMPDIR");
-    else
-      qputenv("TMPDIR", previous);
-  });
+  const TemporaryFolderAs temporaryFolder(temporary.path());
   const int32_t id = 0x3A5C0002;
   const QString key = MonitorBlockKey(id);
   ASSERT_TRUE(key.startsWith(temporary.path()));
@@ -149,14 +164,7 @@ TEST(MonitorBlock, AnotherUsersLockOrBlockUnderItsKeysIsNotUsed) {
   QTemporaryDir temporary;
   ASSERT_TRUE(temporary.isValid());
   ASSERT_EQ(::chmod(QFile::encodeName(temporary.path()).constData(), 01777), 0);
-  const QByteArray previous = qgetenv("TMPDIR");
-  qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-  const auto restore = qScopeGuard([&] {
-    if (previous.isNull())
-      qunsetenv("TMPDIR");
-    else
-      qputenv("TMPDIR", previous);
-  });
+  const TemporaryFolderAs temporaryFolder(temporary.path());
   constexpr uid_t kStranger = test::FilesAsNobody::kNobody;
   const int32_t id = 0x3A5C0003;
   // The key file each of Qt's system objects is named by, the only one in the folder.
@@ -234,14 +242,7 @@ TEST(MonitorBlock, AnotherUsersLockOrBlockUnderItsKeysIsNotUsed) {
 TEST(MonitorBlock, AStopEndsTheWaitForALockTheMonitorHoldsForGood) {
   QTemporaryDir temporary;
   ASSERT_TRUE(temporary.isValid());
-  const QByteArray previous = qgetenv("TMPDIR");
-  qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-  const auto restore = qScopeGuard([&] {
-    if (previous.isNull())
-      qunsetenv("TMPDIR");
-    else
-      qputenv("TMPDIR", previous);
-  });
+  const TemporaryFolderAs temporaryFolder(temporary.path());
   const int32_t id = 0x3A5C0004;
   QSystemSemaphore monitor(MonitorBlockLockKey(id), 1, QSystemSemaphore::Create);
   ASSERT_TRUE(monitor.acquire());

@@ -399,8 +399,8 @@ void SayUnheldAsideRows(SharedState& state) {
   if (unheld.isEmpty()) return;
   LogWithDash(state, QStringLiteral("Warning: TREL_SETTINGS holds rows that a rules import stopped under an "
                                     "earlier version left aside, which nothing removes: %1. They take no "
-                                    "part in the rules; docs/operating.md (\"Rows set aside by a stopped "
-                                    "import\") tells how to remove them.")
+                                    "part in the rules; docs/operating.md (\"Rows a stopped import of an "
+                                    "earlier version left aside\") tells how to see and remove them.")
                          .arg(unheld.join(QStringLiteral(", "))));
 }
 

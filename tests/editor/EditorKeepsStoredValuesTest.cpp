@@ -14,9 +14,12 @@
 
 #include "EditorFixture.h"
 #include "common/SettingsStore.h"
+#include "common/library/LibraryCache.h"
 #include "common/rules/RuleLoader.h"
 #include "common/rules/RulesExchangeFile.h"
 #include "editor/window/AmbrellisConfiguration.h"
+#include "platform/dmsim/LibraryCheck.h"
+#include "setup/BuildTable.h"
 
 using namespace amb;
 using namespace amb::test;
@@ -340,6 +343,15 @@ class ImportedTextsOnEngines : public EditorKeepsStoredValues, public ::testing:
   void SetUp() override {
     const Engine other = GetParam() == Engine::Oracle ? Engine::SqlServer : Engine::Oracle;
     StartLibraries({}, {{kLibA, GetParam()}, {kLibB, other}});
+    // The library set up as the program sets one up, its queue (in the place of the fixture's
+    // stand-in) and triggers with it, so that the library check at the end reads it as a library in use.
+    Exec(kLibA, QStringLiteral("DROP TABLE DOCSADM.NEEDS_FOLDERING"));
+    ASSERT_TRUE(ConnectLibrary(state, kLibA));
+    ASSERT_TRUE(QueueTableWentSinceConnect(state));
+    dialogs.Expect(BoxAnswer::Yes);  // documents are filed again whenever their profile changes
+    ASSERT_TRUE(BuildTable(state)) << LogText().toStdString();
+    dialogs.boxes.clear();
+    ClearLog();
     state.Program.MailAvailable = true;
     sim->Session()->LibraryChooser = [](const QStringList&) { return kLibA; };
   }
@@ -414,6 +426,7 @@ TEST_P(ImportedTextsOnEngines, OutliveASaveOfAnotherRuleAndTheRulesFileBothWays)
   EXPECT_EQ(carried(), rows);
   EXPECT_EQ(ExportFile(TempPath(QStringLiteral("second.csv"))), first);
   EXPECT_EQ(ImportedRowsNow(), expected);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kLibA), QStringList{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportedTextsOnEngines,

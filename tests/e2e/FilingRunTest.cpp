@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -214,6 +215,10 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
   // A station looping on the host is killed outright at the first folder lock it is seen to hold,
   // started again under its name where the lock was given back before the kill.
   void KillStationHoldingALock(const char* host, LockRowsReader& locks);
+
+  // A library of 400 documents, HOST-B killed outright while it holds a folder's lock (the lock rows
+  // read through `locks`), and HOST-A started looping beside what it left.
+  void StartBesideAKilledStation(std::optional<LockRowsReader>& locks, QProcess& survivor);
 
   // Waits for the copy on the host to log `met`; more documents go to every folder until it does.
   void AwaitInLogOf(const char* host, const QRegularExpression& met) {
@@ -1667,16 +1672,9 @@ class LockRowsReader {
 // could not file at first were filed. The killed station, started again, finishes its own batch.
 TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
   if (!HostNamesCanBeFaked()) GTEST_SKIP() << "no host-name namespace for a second host here";
-  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(400));
-  QString error;
-  const auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
-  ASSERT_TRUE(config) << error.toStdString();
-  LockRowsReader locks(config->Libraries.front().File);
-  ASSERT_NO_FATAL_FAILURE(KillStationHoldingALock("HOST-B", locks));
-  // The other station loops on beside the one that died.
+  std::optional<LockRowsReader> locks;
   QProcess survivor;
-  amb::test::WithDefaultStopSignals(survivor);
-  StartOnHost(survivor, "HOST-A", QStringLiteral("/G /L /V"));
+  ASSERT_NO_FATAL_FAILURE(StartBesideAKilledStation(locks, survivor));
   // The survivor meets the dead station's lock.
   ASSERT_NO_FATAL_FAILURE(
       AwaitInLogOf("HOST-A", QRegularExpression(QStringLiteral("HOST-B is still (changing|creating)"))));
@@ -1690,10 +1688,10 @@ TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
                        "WHERE LOCKED_BY IS NULL OR LOCKED_BY IN ('', 'HOST-A')"))[0][0];
   };
   for (QDeadlineTimer deadline(180000);
-       (leftToSurvivor() != QStringLiteral("0") || locks.HeldBy("HOST-B") > 0) && !deadline.hasExpired();)
+       (leftToSurvivor() != QStringLiteral("0") || locks->HeldBy("HOST-B") > 0) && !deadline.hasExpired();)
     QThread::msleep(200);
   ASSERT_EQ(leftToSurvivor(), QStringLiteral("0"));
-  ASSERT_EQ(locks.HeldBy("HOST-B"), 0) << "the aged lock was not taken over";
+  ASSERT_EQ(locks->HeldBy("HOST-B"), 0) << "the aged lock was not taken over";
   // A pass that ends now finds nothing more: the stop comes at the delay after it.
   QThread::msleep(500);
   ::kill(static_cast<pid_t>(survivor.processId()), SIGTERM);
@@ -1708,6 +1706,17 @@ TEST_P(FilingRun, ALoopingRunBesideAKilledStationCountsWhatIsLeftAtItsEnd) {
 
   // The dead station's machine starts again: its batch is filed.
   RunKilledStationAgain("HOST-B");
+}
+
+void FilingRun::StartBesideAKilledStation(std::optional<LockRowsReader>& locks, QProcess& survivor) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(400));
+  QString error;
+  const auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+  ASSERT_TRUE(config) << error.toStdString();
+  locks.emplace(config->Libraries.front().File);
+  ASSERT_NO_FATAL_FAILURE(KillStationHoldingALock("HOST-B", *locks));
+  amb::test::WithDefaultStopSignals(survivor);
+  StartOnHost(survivor, "HOST-A", QStringLiteral("/G /L /V"));
 }
 
 void FilingRun::KillStationHoldingALock(const char* host, LockRowsReader& locks) {
@@ -1736,15 +1745,9 @@ void FilingRun::KillStationHoldingALock(const char* host, LockRowsReader& locks)
 // filed and stay queued - waiting on another station is no error.
 TEST_P(FilingRun, AStopWhileADocumentWaitsOnAKilledStationsFolderEndsTheWaitAndCallsItNotFiled) {
   if (!HostNamesCanBeFaked()) GTEST_SKIP() << "no host-name namespace for a second host here";
-  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(400));
-  QString error;
-  const auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
-  ASSERT_TRUE(config) << error.toStdString();
-  LockRowsReader locks(config->Libraries.front().File);
-  ASSERT_NO_FATAL_FAILURE(KillStationHoldingALock("HOST-B", locks));
+  std::optional<LockRowsReader> locks;
   QProcess survivor;
-  amb::test::WithDefaultStopSignals(survivor);
-  StartOnHost(survivor, "HOST-A", QStringLiteral("/G /L /V"));
+  ASSERT_NO_FATAL_FAILURE(StartBesideAKilledStation(locks, survivor));
   // The first document that meets the dead station's lock waits for it; the stop comes then.
   ASSERT_NO_FATAL_FAILURE(
       AwaitInLogOf("HOST-A", QRegularExpression(QStringLiteral("Waiting for HOST-B to finish"))));

@@ -235,9 +235,10 @@ std::optional<AdditionsFound> FindLibraryAdditions(SharedState& state) {
         found.Missing << (table ? addition.Name : IndexNameOf(addition.Statements[i]));
     }
   }
-  const std::optional<QStringList> rules = MissingRuleIndexes(state);
+  const std::optional<RuleIndexesFound> rules = FindRuleIndexes(state);
   if (!rules) return std::nullopt;
-  found.Missing += *rules;
+  found.Missing += rules->Missing;
+  for (const IndexShape& other : rules->Others) found.OtherIndexes.push_back({other, RuleIndexWithoutIt()});
   return found;
 }
 

@@ -284,11 +284,12 @@ TEST_F(RulesSaveTest, AFailureAtAnyStatementLeavesTheLibraryAsItWas) {
     }
     // The indexes the saved rules need are looked for once the rules are saved: a failure there is a
     // warning in the log, and the save stands.
-    if (statement.contains(QStringLiteral("sysindexes")) ||
+    if (statement.contains(QStringLiteral("sys.indexes")) ||
         statement.contains(QStringLiteral("DOCSCOLUMN")) ||
         statement.startsWith(QStringLiteral("CREATE INDEX"))) {
       EXPECT_EQ(counts.LibrariesSaved, 1) << statement.toStdString();
-      EXPECT_TRUE(LogText().contains(
+      EXPECT_TRUE(LogText().contains(QStringLiteral("in library LIBA could not be looked for")) ||
+                  LogText().contains(
                       QStringLiteral("The indexes the rules of library LIBA need could not be looked for")) ||
                   LogText().contains(QStringLiteral("could not be created in library LIBA")))
           << statement.toStdString();

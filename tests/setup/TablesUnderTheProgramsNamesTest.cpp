@@ -2,6 +2,7 @@
 // Triggers", a run, "Clear Folders" and "Remove a Library" each say such an object once and leave it and
 // its rows as they are.
 #include "CommandFixture.h"
+#include "common/rules/RuleIndexes.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/IndexProbe.h"
 #include "common/sql/OwnIndexes.h"
@@ -214,7 +215,8 @@ TEST_P(TablesUnderTheProgramsNames, SetUpAndRemovalKeepEachOfTheirTablesADbaMade
 // columns, made in the engine's dialect (none: the program makes no such object on that engine), and
 // the commands that meet it and so say it once: s set-up, r "Re-install Triggers", u a run, c "Clear
 // Folders", d "Remove a Library", i "Create Folder_Item Indexes". The retired ACTIVITYLOG_TREL01 is
-// neither needed nor dropped, so nothing says it.
+// neither needed nor dropped, so nothing says it. The index a rule of the library needs, under its
+// name of the rule's columns' hash, joins the table once the library's rules are known.
 struct DbaObject {
   const char* Kind;  // "Index", "Trigger" or "Table"
   const char* Name;
@@ -249,6 +251,17 @@ class ObjectsUnderTheProgramsNames : public TablesUnderTheProgramsNames {
  protected:
   bool Oracle() const { return GetParam().Db == Engine::Oracle; }
 
+  // The table's objects, and a DBA's index under the name of the first index the library's rules need.
+  void ListDbaObjects() {
+    objects_.assign(std::begin(kDbaObjects), std::end(kDbaObjects));
+    ASSERT_TRUE(ConnectLibrary(state, kMain));
+    const std::optional<QMap<QString, QStringList>> needed = NeededRuleIndexes(state);
+    ASSERT_TRUE(needed && !needed->isEmpty());
+    ruleIndex_ = needed->firstKey().toStdString();
+    objects_.push_back(
+        {"Index", ruleIndex_.c_str(), "PROFILE", "LAST_EDIT_DATE, DOCNUMBER", false, false, "srud"});
+  }
+
   void MakeDbaObjects() {
     SqlExec(kMain, Oracle()
                        ? QStringLiteral("CREATE TABLE DOCSADM.DBA_AUDIT (A NUMBER NULL, B VARCHAR2(40) "
@@ -257,7 +270,7 @@ class ObjectsUnderTheProgramsNames : public TablesUnderTheProgramsNames {
                                         "C INT NULL)"));
     SqlExec(kMain, QStringLiteral("CREATE TABLE DOCSADM.DBA_LOG (X INT NULL)"));
     SqlExec(kMain, QStringLiteral("INSERT INTO DOCSADM.DBA_AUDIT (A, B, C) VALUES (1, 'audit', 2)"));
-    for (const DbaObject& o : kDbaObjects) {
+    for (const DbaObject& o : objects_) {
       if (o.SqlServerOnly && Oracle()) continue;
       const QString name = QLatin1String(o.Name);
       const QString table = QLatin1String(o.Table);
@@ -286,7 +299,7 @@ class ObjectsUnderTheProgramsNames : public TablesUnderTheProgramsNames {
   // Each object is there as the DBA made it, and each of their tables keeps its one row.
   void ExpectKept(const char* step) {
     SCOPED_TRACE(step);
-    for (const DbaObject& o : kDbaObjects) {
+    for (const DbaObject& o : objects_) {
       if (o.SqlServerOnly && Oracle()) continue;
       SCOPED_TRACE(o.Name);
       const QString name = QLatin1String(o.Name);
@@ -309,7 +322,7 @@ class ObjectsUnderTheProgramsNames : public TablesUnderTheProgramsNames {
   // How often `text` says each object is not the program's, against what the command `step` says.
   void ExpectSaidOnce(const QString& text, char command, const char* step) {
     SCOPED_TRACE(step);
-    for (const DbaObject& o : kDbaObjects) {
+    for (const DbaObject& o : objects_) {
       if (o.SqlServerOnly && Oracle()) continue;
       const int said = text.count(QStringLiteral("%1 %2 in library MAINLIB was not made by Ambrellis (")
                                       .arg(QLatin1String(o.Kind), QLatin1String(o.Name)));
@@ -317,6 +330,9 @@ class ObjectsUnderTheProgramsNames : public TablesUnderTheProgramsNames {
                                                                                         << text.toStdString();
     }
   }
+
+  std::vector<DbaObject> objects_;
+  std::string ruleIndex_;
 };
 
 // Every kind of object the program adds, each under a DBA's object of its name, through every command
@@ -324,6 +340,7 @@ class ObjectsUnderTheProgramsNames : public TablesUnderTheProgramsNames {
 // what the program makes where nothing stands in its way is made all the same.
 TEST_P(ObjectsUnderTheProgramsNames, AreSaidOnceByEachCommandAndKept) {
   StartLibraries({{kMain, GetParam().Db}}, GetParam().VendorCode);
+  ASSERT_NO_FATAL_FAILURE(ListDbaObjects());
   MakeDbaObjects();
 
   dialogs.Expect(BoxAnswer::Yes);  // continue

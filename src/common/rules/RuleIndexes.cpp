@@ -15,6 +15,7 @@
 #include "common/rules/RuleLoader.h"
 #include "common/rules/RuleRecord.h"
 #include "common/sql/IndexProbe.h"
+#include "common/sql/OwnIndexes.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlNames.h"
 #include "common/sql/SqlRunner.h"
@@ -138,22 +139,20 @@ std::optional<std::vector<QStringList>> RuleTexts(SharedState& state) {
   return texts;
 }
 
-// Whether the index is on the library's PROFILE; none when the catalogue could not be read. An index
-// of that name on another table is not ours.
-std::optional<bool> OnProfile(SharedState& state, const QString& name) {
-  // The placeholder is not filled in inside a literal: the owner is named there as it is.
-  const QString statement =
-      IsOracle(state)
-          ? QStringLiteral(
-                "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = %1 AND TABLE_NAME = 'PROFILE'")
-                .arg(QuotedSqlText(name))
-          : QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = %1 AND id = OBJECT_ID(%2)")
-                .arg(QuotedSqlText(name),
-                     QuotedSqlText(state.Library.OwnerName + QStringLiteral(".PROFILE")));
-  std::optional<bool> present;
-  if (RunSQL(state, statement) && !SqlFailed(state)) present = SqlNumber(state) != 0;
-  ReleaseSqlResults(state);
-  return present;
+// Who made the index of a rule's name: the program's is on PROFILE, its keys the rule's columns in
+// that order, and not unique. Another's definition goes to `other`.
+TableMaker RuleIndexMaker(SharedState& state, const QString& name, const QStringList& columns,
+                          IndexShape* other = nullptr) {
+  return ProbeIndexMaker(state, {name, kProfile, columns, false}, other);
+}
+
+const QString kWithoutIt = QStringLiteral(
+    "new folders of the rule read every document of its first column's value to find those alike in all "
+    "its columns");
+
+// Said once by each command that meets another's index under a rule index's name.
+void SayOthers(SharedState& state, const IndexShape& other, const QString& what) {
+  LogWithDash(state, OtherIndexText(ConnectedLibraryName(state), other, what, kWithoutIt));
 }
 
 bool MakeIndex(SharedState& state, const QStringList& columns) {
@@ -163,24 +162,44 @@ bool MakeIndex(SharedState& state, const QStringList& columns) {
                .arg(name, columns.join(QStringLiteral(", ")), ConnectedLibraryName(state)));
   const std::optional<QString> refused = RunForRefusal(state, RuleIndexStatement(columns));
   if (!refused) return true;
-  WriteLog(state, QStringLiteral("Warning: Index %1 could not be created in library %2: %3 - new folders of "
-                                 "the rule read every document of its first column's value to find those "
-                                 "alike in all its columns")
-                      .arg(name, ConnectedLibraryName(state), *refused));
+  WriteLog(state, QStringLiteral("Warning: Index %1 could not be created in library %2: %3 - %4")
+                      .arg(name, ConnectedLibraryName(state), *refused, kWithoutIt));
   return false;
 }
 
-bool DropIndex(SharedState& state, const QString& name) {
+bool DropIndex(SharedState& state, const QString& name, const QStringList& columns) {
   WriteLog(
       state,
       QStringLiteral("Dropping index %1 on PROFILE in library %2").arg(name, ConnectedLibraryName(state)));
   const std::optional<QString> refused =
       RunForRefusal(state, DropIndexStatement(kProfile, name, state.Library.DatabaseEngine));
-  if (OnProfile(state, name) == false) return true;
+  if (RuleIndexMaker(state, name, columns) == TableMaker::Missing) return true;
   WriteLog(state, QStringLiteral("Warning: Index %1 could not be dropped in library %2: %3 - every save of a "
                                  "profile keeps it up to date")
                       .arg(name, ConnectedLibraryName(state),
                            refused.value_or(QStringLiteral("it is still there"))));
+  return false;
+}
+
+// Drops the program's index of that name and those columns where it stands; another's is said and
+// kept. False when it is still there or could not be looked for.
+bool DropOwnIndex(SharedState& state, const QString& name, const QStringList& columns, const QString& what) {
+  IndexShape other;
+  switch (RuleIndexMaker(state, name, columns, &other)) {
+    case TableMaker::Missing:
+      return true;
+    case TableMaker::Program:
+      return DropIndex(state, name, columns);
+    case TableMaker::Other:
+      SayOthers(state, other, what);
+      return true;
+    case TableMaker::Unknown:
+      WriteLog(state,
+               QStringLiteral("Warning: Index %1 in library %2 could not be looked for - it is left as "
+                              "it is")
+                   .arg(name, ConnectedLibraryName(state)));
+      break;
+  }
   return false;
 }
 
@@ -249,11 +268,34 @@ std::optional<QMap<QString, QStringList>> IndexesOf(SharedState& state,
 
 // The default rule's indexes, by matter and by author, are the program's whether or not the library
 // files by that rule now.
-QStringList DefaultRuleIndexNames(SharedState& state) {
+QMap<QString, QStringList> DefaultRuleIndexes(SharedState& state) {
   const QString library = ConnectedLibraryName(state);
   const std::optional<QMap<QString, QStringList>> indexes = IndexesOf(
       state, {TextsOf(DefaultRule(state, library, true)), TextsOf(DefaultRule(state, library, false))});
-  return indexes ? indexes->keys() : QStringList();
+  return indexes.value_or(QMap<QString, QStringList>());
+}
+
+void SayNotLookedFor(SharedState& state) {
+  WriteLog(state, QStringLiteral("Warning: The indexes the rules of library %1 need could not be looked for")
+                      .arg(ConnectedLibraryName(state)));
+}
+
+// Makes each needed index where nothing stands under its name; another's there is said. False when
+// one could not be made or looked for.
+bool MakeNeeded(SharedState& state, const QMap<QString, QStringList>& needed) {
+  bool made = true;
+  bool unknown = false;
+  for (auto it = needed.constBegin(); it != needed.constEnd(); ++it) {
+    IndexShape other;
+    const TableMaker maker = RuleIndexMaker(state, it.key(), it.value(), &other);
+    if (maker == TableMaker::Other)
+      SayOthers(state, other,
+                QStringLiteral("Ambrellis makes no index of its own for the rule in its place"));
+    unknown = unknown || maker == TableMaker::Unknown;
+    if (maker == TableMaker::Missing && !MakeIndex(state, it.value())) made = false;
+  }
+  if (unknown) SayNotLookedFor(state);
+  return made && !unknown;
 }
 
 }  // namespace
@@ -269,53 +311,53 @@ QStringList RuleIndexNames(SharedState& state) {
   return needed ? needed->keys() : QStringList();
 }
 
-std::optional<QStringList> MissingRuleIndexes(SharedState& state) {
+std::optional<RuleIndexesFound> FindRuleIndexes(SharedState& state) {
   const std::optional<QMap<QString, QStringList>> needed = NeededRuleIndexes(state);
   if (!needed) return std::nullopt;
-  QStringList missing;
-  for (const QString& name : needed->keys()) {
-    const std::optional<bool> present = OnProfile(state, name);
-    if (!present) return std::nullopt;
-    if (!*present) missing << name;
+  RuleIndexesFound found;
+  for (auto it = needed->constBegin(); it != needed->constEnd(); ++it) {
+    IndexShape other;
+    const TableMaker maker = RuleIndexMaker(state, it.key(), it.value(), &other);
+    if (maker == TableMaker::Unknown) return std::nullopt;
+    if (maker == TableMaker::Missing) found.Missing << it.key();
+    if (maker == TableMaker::Other) found.Others.push_back(other);
   }
-  return missing;
+  return found;
+}
+
+QString RuleIndexWithoutIt() {
+  return kWithoutIt;
 }
 
 bool MatchRuleIndexes(SharedState& state, const QStringList& formerRows) {
   const std::optional<QMap<QString, QStringList>> needed = NeededRuleIndexes(state);
   if (!needed) {
-    WriteLog(state,
-             QStringLiteral("Warning: The indexes the rules of library %1 need could not be looked for")
-                 .arg(ConnectedLibraryName(state)));
+    SayNotLookedFor(state);
     return false;
   }
+  const bool made = MakeNeeded(state, *needed);
   const QMap<QString, QStringList> formerRules = RuleTextsOfRows(formerRows);
-  const std::optional<QMap<QString, QStringList>> formerIndexes =
-      IndexesOf(state, std::vector<QStringList>(formerRules.cbegin(), formerRules.cend()));
-  const QStringList former = formerIndexes ? formerIndexes->keys() : QStringList();
-  bool matched = true;
-  for (auto it = needed->constBegin(); it != needed->constEnd(); ++it) {
-    const std::optional<bool> present = OnProfile(state, it.key());
-    if (!present || (!*present && !MakeIndex(state, it.value()))) matched = false;
-  }
-  QStringList dropped;
-  for (const QString& name : former + DefaultRuleIndexNames(state)) {
-    if (needed->contains(name) || dropped.contains(name)) continue;
-    dropped << name;
-    const std::optional<bool> present = OnProfile(state, name);
-    if (!present || (*present && !DropIndex(state, name))) matched = false;
-  }
-  return matched;
+  QMap<QString, QStringList> unneeded =
+      IndexesOf(state, std::vector<QStringList>(formerRules.cbegin(), formerRules.cend()))
+          .value_or(QMap<QString, QStringList>());
+  unneeded.insert(DefaultRuleIndexes(state));
+  bool dropped = true;
+  for (auto it = unneeded.constBegin(); it != unneeded.constEnd(); ++it)
+    if (!needed->contains(it.key()) &&
+        !DropOwnIndex(state, it.key(), it.value(), QStringLiteral("Ambrellis drops nothing of it")))
+      dropped = false;
+  return made && dropped;
 }
 
 bool DropRuleIndexes(SharedState& state) {
   const std::optional<QMap<QString, QStringList>> needed = NeededRuleIndexes(state);
   if (!needed) return false;
+  QMap<QString, QStringList> indexes = *needed;
+  indexes.insert(DefaultRuleIndexes(state));
   bool dropped = true;
-  for (const QString& name : needed->keys() + DefaultRuleIndexNames(state)) {
-    const std::optional<bool> present = OnProfile(state, name);
-    if (!present || (*present && !DropIndex(state, name))) dropped = false;
-  }
+  for (auto it = indexes.constBegin(); it != indexes.constEnd(); ++it)
+    if (!DropOwnIndex(state, it.key(), it.value(), QStringLiteral("Remove a Library drops nothing of it")))
+      dropped = false;
   return dropped;
 }
 

@@ -2,13 +2,17 @@
 // The indexes on PROFILE that a library's stored rules need: one for each rule, on the profile columns
 // its templates and criteria name, by which a new folder's documents alike in those columns are found
 // however many documents the library holds. Matched to the stored rules when rules are saved or
-// imported and when the library is set up; the library's removal drops them. The program knows its
-// own by their names alone, each the hash of the columns a rule it stored (or the default rule) names.
+// imported and when the library is set up; the library's removal drops them. Each is named by the hash
+// of the columns a rule it stored (or the default rule) names, and the program knows its own by that
+// name with its definition: on PROFILE, those columns in that order, not unique. Another's index of
+// such a name is said once by each command that meets it, and never dropped nor taken for the program's.
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <vector>
+
+#include "common/sql/OwnIndexes.h"
 
 namespace amb {
 
@@ -44,16 +48,27 @@ std::optional<QMap<QString, QStringList>> NeededRuleIndexes(SharedState& state);
 // The names of the indexes the rules need now; empty when they could not be read.
 QStringList RuleIndexNames(SharedState& state);
 
-// Those of the needed indexes the library's PROFILE lacks; nothing when it could not be told.
-std::optional<QStringList> MissingRuleIndexes(SharedState& state);
+struct RuleIndexesFound {
+  QStringList Missing;             // the names of the needed indexes nobody made
+  std::vector<IndexShape> Others;  // another's indexes under the names of needed ones
+};
 
-// Makes each index the connected library's rules need where PROFILE lacks it, and drops each that
-// the rules stored before a change needed (`formerRows`: their rows as ReadRuleRowLines gave them)
-// and the default rule's, where no rule needs it now: an index of another name is never ours to drop.
-// True when each needed one is there and each former one is gone.
+// The needed indexes the library lacks, and another's under their names; nothing when it could not be
+// told.
+std::optional<RuleIndexesFound> FindRuleIndexes(SharedState& state);
+
+// What the library does without a rule's index.
+QString RuleIndexWithoutIt();
+
+// Makes each index the connected library's rules need where nothing stands under its name, and drops
+// each of the program's that the rules stored before a change needed (`formerRows`: their rows as
+// ReadRuleRowLines gave them) and the default rule's, where no rule needs it now. Another's index under
+// such a name is said and kept. True when each needed one is there (or another's) and each former one
+// of the program's is gone.
 bool MatchRuleIndexes(SharedState& state, const QStringList& formerRows = {});
 
-// Drops each index the library's rules need; true when none of them is left.
+// Drops each of the program's indexes the library's rules need, and the default rule's; another's under
+// such a name is said and kept. True when none of the program's is left.
 bool DropRuleIndexes(SharedState& state);
 
 }  // namespace amb

@@ -55,4 +55,8 @@ bool WaitUnlessStopped(const SharedState& state, int milliseconds) {
   return WaitInEventLoop(milliseconds, [&state] { return StopRequested(state); });
 }
 
+bool WaitUnlessCancelled(const SharedState& state, int milliseconds) {
+  return WaitInEventLoop(milliseconds, [&state] { return StopRequested(state) || state.Run.CancelFlag; });
+}
+
 }  // namespace amb

@@ -26,4 +26,8 @@ bool StopSignalCame();
 // loop hands it on during the wait). False when it did.
 bool WaitUnlessStopped(const SharedState& state, int milliseconds);
 
+// The same wait where what is waited for may wait for a later pass (another station's folder): Esc
+// and Exit end it too, and the work in hand is left for later. False when a stop or Esc did.
+bool WaitUnlessCancelled(const SharedState& state, int milliseconds);
+
 }  // namespace amb

@@ -3,8 +3,10 @@
 // the top level and under a parent; one folder results. A place that another workstation holds
 // makes the creation wait, and one that a stopped workstation left behind is taken over.
 #include <sqlite3.h>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "TwoStationFixture.h"
 #include "common/library/LibraryConnection.h"
@@ -127,6 +129,31 @@ TEST_P(FolderCreationRaceTest, APlaceHeldElsewhereWaitsAndOneLeftBehindIsTakenOv
     EXPECT_EQ(LockRows(), c.Made ? 0 : 1);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.TREL_FOLDER_LOCK"));
   }
+}
+
+// Esc or Exit while the creation waits for another station's place ends the wait at once, as a stop
+// does: the item waits for a later pass, and the holder's row stays.
+TEST_P(FolderCreationRaceTest, EscEndsTheWaitForAPlaceHeldElsewhere) {
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, "
+                      "FOLDER_NAME, LOCKED_BY, LOCK_TIME) VALUES ('MAINLIB', 0, 'MAINLIB', 'GLOBEX', 'WS9', "
+                      "'2999-01-01 00:00:00')"));
+  state.Run.FilingDeferred = false;
+  state.Run.CancelFlag = false;
+  // As Esc sets it, from the event loop the wait keeps running.
+  QTimer::singleShot(200, [this] { state.Run.CancelFlag = true; });
+  QElapsedTimer took;
+  took.start();
+  EXPECT_EQ(Create(state, QStringLiteral("Globex"), 0), 0);
+  // A bound that only catches a wait that ignores Esc (it would last its 15 s).
+  EXPECT_LT(took.elapsed(), 10000);
+  EXPECT_TRUE(state.Run.FilingDeferred);
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Warning: WS9 is still creating folder \"Globex\" under parent #0 in "
+                            "library MAINLIB - the item waits for a later pass")))
+      << LogText().toStdString();
+  EXPECT_EQ(LockRows(), 1);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList{});
 }
 
 // The insert that another station's row refuses is how the lock works, not a fault: it counts as

@@ -208,8 +208,8 @@ FolderLockOutcome FolderCreationLock::Take() {
       retriedAtOnce = true;
       continue;
     }
-    // A stop ends the wait at once: the program is to end, and the work waits for a later run.
-    if (!WaitUnlessStopped(state_, kPollMs)) return leaveForLater();
+    // A stop, Esc or Exit ends the wait at once: the work waits for a later pass.
+    if (!WaitUnlessCancelled(state_, kPollMs)) return leaveForLater();
     ++polls;
   }
   // Refused, and taken when tried again: the holder gave the place back in between.

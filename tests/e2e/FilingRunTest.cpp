@@ -349,6 +349,13 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
     SetRuleField(QStringLiteral("CLIENTS"), field, text, number);
   }
 
+  // Each folder `folderTemplate` makes goes into its author's workspace "Clients", with a notice mail.
+  void FileIntoAuthorsWorkspace(const QString& folderTemplate) {
+    FileByTemplate(folderTemplate);
+    RuleField("RULE_WORKSPACE_NAME", QStringLiteral("Clients"), 0);
+    RuleField("RULE_WORKSPACE_AUTHOR", QString(), 1);
+  }
+
   // The mail server the library's notices go through.
   void MailServer(const QString& server) {
     Rows(
@@ -1832,10 +1839,7 @@ TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
     ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
     QFile::remove(LogPath());
     ASSERT_NO_FATAL_FAILURE(PrepareLibrary(20));
-    // Each client folder goes into its author's workspace, with a notice mail.
-    FileByTemplate(QStringLiteral("[%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME%"));
-    RuleField("RULE_WORKSPACE_NAME", QStringLiteral("Clients"), 0);
-    RuleField("RULE_WORKSPACE_AUTHOR", QString(), 1);
+    FileIntoAuthorsWorkspace(QStringLiteral("[%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME%"));
     {
       amb::test::SmtpSink silent(phase.manner);
       MailServer(silent.Server());
@@ -1882,10 +1886,7 @@ TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
 // neither does the end of the program. Every notice is tried.
 TEST_P(FilingRun, ALoopingRunSaysTheNoticesNotSentAtTheEndOfEachPassThatHadSome) {
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary(6));
-  // Each document's own folder goes into its author's workspace, with a notice mail.
-  FileByTemplate(QStringLiteral("Document %DOCNUMBER%"));
-  RuleField("RULE_WORKSPACE_NAME", QStringLiteral("Clients"), 0);
-  RuleField("RULE_WORKSPACE_AUTHOR", QString(), 1);
+  FileIntoAuthorsWorkspace(QStringLiteral("Document %DOCNUMBER%"));
   amb::test::SmtpSink refusing(amb::test::SinkManner::Refusing);
   MailServer(refusing.Server());
   QProcess program;
@@ -1993,10 +1994,7 @@ TEST_P(FilingRun, NoticesToAServerFallingBehindAreSentOnceAndEachIsCountedAsWhat
     ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
     QFile::remove(LogPath());
     ASSERT_NO_FATAL_FAILURE(PrepareLibrary(6));
-    // Each document's own folder goes into its author's workspace, with a notice mail.
-    FileByTemplate(QStringLiteral("Document %DOCNUMBER%"));
-    RuleField("RULE_WORKSPACE_NAME", QStringLiteral("Clients"), 0);
-    RuleField("RULE_WORKSPACE_AUTHOR", QString(), 1);
+    FileIntoAuthorsWorkspace(QStringLiteral("Document %DOCNUMBER%"));
     amb::test::SmtpSink sink(server.manner);
     MailServer(sink.Server());
     QProcess program;

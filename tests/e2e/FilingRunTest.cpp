@@ -349,6 +349,13 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
     SetRuleField(QStringLiteral("CLIENTS"), field, text, number);
   }
 
+  // A new library of `documents` in the place of the one before, and a new day's log.
+  void PrepareLibraryAgain(int documents) {
+    ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
+    QFile::remove(LogPath());
+    ASSERT_NO_FATAL_FAILURE(PrepareLibrary(documents));
+  }
+
   // Each folder `folderTemplate` makes goes into its author's workspace "Clients", with a notice mail.
   void FileIntoAuthorsWorkspace(const QString& folderTemplate) {
     FileByTemplate(folderTemplate);
@@ -470,9 +477,7 @@ TEST_P(FilingRun, NamesHoldingPercentSignsAndDigitsStayAsWritten) {
     const QString rule = QString::fromLatin1(c.rule);
     const QString workspace = QString::fromLatin1(c.workspace);
     SCOPED_TRACE(rule.toStdString() + " / " + workspace.toStdString());
-    ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
-    QFile::remove(LogPath());
-    ASSERT_NO_FATAL_FAILURE(PrepareLibrary(20));
+    ASSERT_NO_FATAL_FAILURE(PrepareLibraryAgain(20));
     FileByTemplate(QStringLiteral("Types %\\% %DOCUMENTTYPE.TYPE_ID%"), QString(), rule);
     if (!workspace.isEmpty()) {
       SetRuleField(rule, "RULE_WORKSPACE_NAME", workspace, 0);
@@ -1836,9 +1841,7 @@ TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
                 {"a byte a second", amb::test::SinkManner::Dripping, false}};
   for (const auto& phase : phases) {
     SCOPED_TRACE(phase.phase);
-    ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
-    QFile::remove(LogPath());
-    ASSERT_NO_FATAL_FAILURE(PrepareLibrary(20));
+    ASSERT_NO_FATAL_FAILURE(PrepareLibraryAgain(20));
     FileIntoAuthorsWorkspace(QStringLiteral("[%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME%"));
     {
       amb::test::SmtpSink silent(phase.manner);
@@ -1991,9 +1994,7 @@ TEST_P(FilingRun, NoticesToAServerFallingBehindAreSentOnceAndEachIsCountedAsWhat
                  {"a byte a second", amb::test::SinkManner::Dripping, 1, 0}};
   for (const auto& server : servers) {
     SCOPED_TRACE(server.name);
-    ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
-    QFile::remove(LogPath());
-    ASSERT_NO_FATAL_FAILURE(PrepareLibrary(6));
+    ASSERT_NO_FATAL_FAILURE(PrepareLibraryAgain(6));
     FileIntoAuthorsWorkspace(QStringLiteral("Document %DOCNUMBER%"));
     amb::test::SmtpSink sink(server.manner);
     MailServer(sink.Server());

@@ -11,23 +11,8 @@
 
 #include "LimitedBoxes.h"
 #include "admin/AdminFixture.h"
-#include "admin/windows/AdminControls.h"
-#include "admin/windows/AmbrellisProxy.h"
-#include "admin/windows/AmbrellisSubscription.h"
-#include "admin/windows/AmbrellisSummary.h"
-#include "admin/windows/DMRuleDisplay.h"
-#include "admin/windows/TrelOptions.h"
-#include "editor/EditorOwner.h"
-#include "editor/window/AmbrellisColumns.h"
-#include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/DMTemplateText.h"
-#include "editor/window/FormHelpText.h"
-#include "mainwindow/DMMain.h"
-#include "pickers/windows/TrelDBReport.h"
-#include "pickers/windows/TrelLookup.h"
-#include "platform/dmsim/windows/DocumentPickerWindow.h"
-#include "platform/dmsim/windows/LibraryChooserWindow.h"
-#include "platform/dmsim/windows/ProfileWindow.h"
+#include "look/EveryWindow.h"
 
 using namespace amb;
 using namespace amb::test;
@@ -35,12 +20,6 @@ using namespace amb::test;
 namespace {
 
 class BoxLimitsTest : public AdminFixture {};
-
-class QuietOwner : public EditorOwner {
- public:
-  void ShowMainWindow() override {}
-  void RebuildMainLibraryTree() override {}
-};
 
 QString TextOf(const QWidget& box) {
   if (const auto* line = qobject_cast<const QLineEdit*>(&box)) return line->text();
@@ -65,35 +44,18 @@ TEST_F(BoxLimitsTest, EveryBoxOfEveryWindowHoldsTheLimitItsDesignGives) {
   SqlExec(kMain, QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
                                 "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', 'RULE_TEMPLATE', "
                                 "'DEFAULT', 1, '%LIBRARY% %\\% %AUTHOR.USER_ID%', 1)"));
-  DMMain main(state);
-  LookupRequest request;
-  TrelLookup lookup(state, request);
-  ReportOptions options;
-  TrelDBReport report(state, options);
-  AmbrellisProxy proxy(state, WindowLookupPicker(state, nullptr));
-  AmbrellisSubscription subscription(state, WindowLookupPicker(state, nullptr));
-  TrelOptions properties(state);
-  AmbrellisSummary summary(state);
-  DMRuleDisplay rules(state);
-  ASSERT_TRUE(ConnectLibrary(state, kMain));
-  QuietOwner owner;
-  AmbrellisConfiguration editor(state, owner, nullptr);
-  editor.Form_Load();
-  TemplateChain levels = editor.TemplateLevels();
+  const QString number = Scalar(kMain, QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE"));
+  EveryWindow w(state, *sim->Session(), kMain, kOther, number.toInt());
+  ASSERT_TRUE(w.Connected);
+  TemplateChain levels = w.editor.TemplateLevels();
   ASSERT_FALSE(levels.empty());
   DMTemplateText level(state, levels, 1);
   ASSERT_TRUE(level.Form_Load());
-  FormHelpText help(state);
-  AmbrellisColumns columns(state, editor);
-  dmsim::LibraryChooserWindow chooser({kMain, kOther}, kMain, nullptr);
-  dmsim::DocumentPickerWindow picker(*sim->Session(), QStringLiteral("Select documents"), nullptr);
-  const QString number = Scalar(kMain, QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE"));
-  dmsim::ProfileWindow profile(*sim->Session(), kMain, number.toInt(), nullptr);
 
   QSet<QString> met;
-  for (QWidget* window : std::initializer_list<QWidget*>{&main, &lookup, &report, &proxy, &subscription,
-                                                         &properties, &summary, &rules, &editor, &level,
-                                                         &help, &columns, &chooser, &picker, &profile}) {
+  for (QWidget* window : std::initializer_list<QWidget*>{
+           &w.main, &w.lookup, &w.report, &w.proxy, &w.subscription, &w.properties, &w.summary, &w.rules,
+           &w.editor, &level, &w.help, &w.columns, &w.chooser, &w.picker, &w.profile}) {
     SCOPED_TRACE(window->objectName().toStdString());
     EXPECT_THAT(LimitFaults(*window), ::testing::IsEmpty());
     for (QWidget* box : TypingBoxesOf(*window)) {

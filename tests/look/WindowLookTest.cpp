@@ -11,26 +11,11 @@
 
 #include "ModalWindows.h"
 #include "admin/AdminFixture.h"
-#include "admin/windows/AdminControls.h"
-#include "admin/windows/AmbrellisProxy.h"
-#include "admin/windows/AmbrellisSubscription.h"
-#include "admin/windows/AmbrellisSummary.h"
-#include "admin/windows/DMRuleDisplay.h"
-#include "admin/windows/TrelOptions.h"
 #include "common/TextSemantics.h"
-#include "editor/EditorOwner.h"
-#include "editor/window/AmbrellisColumns.h"
-#include "editor/window/AmbrellisConfiguration.h"
-#include "editor/window/FormHelpText.h"
-#include "mainwindow/DMMain.h"
+#include "look/EveryWindow.h"
 #include "mainwindow/QtDialogs.h"
 #include "mainwindow/SplashWindow.h"
 #include "mainwindow/TimerWindow.h"
-#include "pickers/windows/TrelDBReport.h"
-#include "pickers/windows/TrelLookup.h"
-#include "platform/dmsim/windows/DocumentPickerWindow.h"
-#include "platform/dmsim/windows/LibraryChooserWindow.h"
-#include "platform/dmsim/windows/ProfileWindow.h"
 
 using namespace amb;
 using namespace amb::test;
@@ -49,51 +34,28 @@ void ExpectBoxes(const QWidget& window, bool minimise, bool maximise, bool contr
   EXPECT_EQ(bool(flags & Qt::WindowSystemMenuHint), controlBox);
 }
 
-class QuietOwner : public EditorOwner {
- public:
-  void ShowMainWindow() override {}
-  void RebuildMainLibraryTree() override {}
-};
-
 TEST_F(WindowLookTest, TitleBarBoxes) {
   Start({{kMain, {}}, {kOther, {}}});
   Profile(kMain, 7, "Lease for Smith");
-  DMMain main(state);
-  SplashWindow splash(&main);
-  TimerWindow timer(&main);
-  LookupRequest request;
-  TrelLookup lookup(state, request);
-  ReportOptions options;
-  TrelDBReport report(state, options);
-  AmbrellisProxy proxy(state, WindowLookupPicker(state, nullptr));
-  AmbrellisSubscription subscription(state, WindowLookupPicker(state, nullptr));
-  TrelOptions properties(state);
-  AmbrellisSummary summary(state);
-  DMRuleDisplay rules(state);
-  ASSERT_TRUE(ConnectLibrary(state, kMain));
-  QuietOwner owner;
-  AmbrellisConfiguration editor(state, owner, nullptr);
-  editor.Form_Load();
-  FormHelpText help(state);
-  AmbrellisColumns columns(state, editor);
-  dmsim::LibraryChooserWindow chooser({kMain, kOther}, kMain, nullptr);
-  dmsim::DocumentPickerWindow picker(*sim->Session(), QStringLiteral("Select documents"), nullptr);
   const QString number = Scalar(kMain, QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE"));
-  dmsim::ProfileWindow profile(*sim->Session(), kMain, number.toInt(), nullptr);
+  EveryWindow w(state, *sim->Session(), kMain, kOther, number.toInt());
+  ASSERT_TRUE(w.Connected);
+  SplashWindow splash(&w.main);
+  TimerWindow timer(&w.main);
   // A window that names its boxes is made with the customise hint: without it the window system
   // adds its default boxes. The pending rows and the rule display are plain dialogs.
   const struct {
     QWidget* window;
     bool minimise, maximise, controlBox, customised;
   } cases[] = {
-      {&main, true, false, true, true},          {&splash, false, false, false, true},
-      {&timer, false, false, false, true},       {&lookup, false, false, false, true},
-      {&report, false, false, false, true},      {&proxy, false, false, true, true},
-      {&subscription, false, false, true, true}, {&properties, false, false, false, true},
-      {&summary, false, false, true, false},     {&rules, false, false, true, false},
-      {&editor, false, false, false, true},      {&help, false, false, true, true},
-      {&columns, false, false, true, true},      {&chooser, false, false, true, true},
-      {&picker, false, false, true, true},       {&profile, false, false, true, true},
+      {&w.main, true, false, true, true},          {&splash, false, false, false, true},
+      {&timer, false, false, false, true},         {&w.lookup, false, false, false, true},
+      {&w.report, false, false, false, true},      {&w.proxy, false, false, true, true},
+      {&w.subscription, false, false, true, true}, {&w.properties, false, false, false, true},
+      {&w.summary, false, false, true, false},     {&w.rules, false, false, true, false},
+      {&w.editor, false, false, false, true},      {&w.help, false, false, true, true},
+      {&w.columns, false, false, true, true},      {&w.chooser, false, false, true, true},
+      {&w.picker, false, false, true, true},       {&w.profile, false, false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.window->objectName().toStdString());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A build with nothing changed does nothing, in a folder whose path holds blanks, a quote, an ampersand, a per cent
-# sign, brackets and letters beyond ASCII; a changed header still builds again what includes it.
+# sign, brackets and letters beyond ASCII, whether the build folder is inside the project or elsewhere and wherever
+# the clone whose cmake/ it builds with sits; a changed header still builds again what includes it.
 # Usage: second_build_test.sh SOURCE_DIR (the clone, whose cmake/ the small project below builds with)
 set -euo pipefail
 clone=$1
@@ -25,16 +26,24 @@ fail() {
   echo "FAILED: $1" >&2
   exit 1
 }
-steps_left() { ninja -C "$project/build" -n -d explain 2>&1; }
 
-env -u TMPDIR cmake -S "$project" -B "$project/build" -G Ninja >/dev/null
-cmake --build "$project/build" >/dev/null
-left=$(steps_left)
-grep -q "no work to do" <<<"$left" || fail "the second build has work to do: $left"
+# Builds, builds again, changes a header and builds twice more, in the given build folder.
+builds_once() {
+  local build=$1 left
+  steps_left() { ninja -C "$build" -n -d explain 2>&1; }
+  env -u TMPDIR cmake -S "$project" -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" >/dev/null
+  left=$(steps_left)
+  grep -q "no work to do" <<<"$left" || fail "the second build in $build has work to do: $left"
 
-touch "$project/src/probe.h"
-grep -q "probe.cpp.o" <<<"$(steps_left)" || fail "a changed header builds nothing again"
-cmake --build "$project/build" >/dev/null
-left=$(steps_left)
-grep -q "no work to do" <<<"$left" || fail "the build after a changed header has work to do: $left"
+  touch "$project/src/probe.h"
+  grep -q "probe.cpp.o" <<<"$(steps_left)" || fail "a changed header builds nothing again in $build"
+  cmake --build "$build" >/dev/null
+  left=$(steps_left)
+  grep -q "no work to do" <<<"$left" || fail "the build after a changed header has work to do in $build: $left"
+}
+
+# The build inside the project, as scripts/build makes it, and a build folder elsewhere whose path holds a quote.
+builds_once "$project/build"
+builds_once "$scratch/other's & build [2]"
 echo "A second build does nothing, a changed header builds what includes it"

@@ -40,15 +40,15 @@ sub through_link {
   my $last = 0;
   for my $i (0 .. $#parts) { $last = $i unless read_whole($parts[$i]); }
   my $target = join("/", @parts[0 .. $last]);
-  my $link = "$build_dir/$links/" . md5_hex($target);
+  my $name = "$links/" . md5_hex($target);
+  my $link = "$build_dir/$name";
   my $held = readlink($link);
   unless (defined $held && $held eq $target) {
-    mkdir "$build_dir/CMakeFiles";
     mkdir "$build_dir/$links";
     my $made = "$link.$$";
     symlink($target, $made) && rename($made, $link) or return $path;
   }
-  return join("/", "$links/" . md5_hex($target), @parts[$last + 1 .. $#parts]);
+  return join("/", $name, @parts[$last + 1 .. $#parts]);
 }
 
 sub named {

@@ -1,7 +1,6 @@
 // The marks a box shows for the characters it cannot show as they stand.
 #include "common/BoxMarks.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "common/VisibleText.h"
@@ -63,21 +62,7 @@ QString Character(char32_t c) {
 }  // namespace
 
 QString MarkedForBox(const QString& text) {
-  if (std::all_of(text.begin(), text.end(), [](QChar c) { return ShownAsItStands(c.unicode()); }))
-    return text;
-  QString shown;
-  shown.reserve(text.size() + 16);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    char32_t c = text.at(i).unicode();
-    const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-    if (pair) c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-    if (ShownAsItStands(c))
-      shown += pair ? text.sliced(i, 2) : QString(text.at(i));
-    else
-      shown += Mark(c);
-    if (pair) ++i;
-  }
-  return shown;
+  return EachCharacterShown(text, ShownAsItStands, Mark);
 }
 
 QString UnmarkedFromBox(const QString& shown) {

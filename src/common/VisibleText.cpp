@@ -60,22 +60,26 @@ bool NothingVisible(const QString& text) {
   return true;
 }
 
-QString VisibleText(const QString& text) {
-  // Most lines hold nothing to show escaped: they are kept as they are, without a copy.
-  if (std::all_of(text.begin(), text.end(), [](QChar c) { return ShownAsWritten(c.unicode()); })) return text;
-  QString visible;
-  visible.reserve(text.size());
+QString EachCharacterShown(const QString& text, bool (*asItStands)(char32_t), QString (*written)(char32_t)) {
+  // Most texts hold nothing to show otherwise: they are kept as they are, without a copy.
+  if (std::all_of(text.begin(), text.end(), [&](QChar c) { return asItStands(c.unicode()); })) return text;
+  QString shown;
+  shown.reserve(text.size() + 16);
   for (qsizetype i = 0; i < text.size(); ++i) {
     char32_t c = text.at(i).unicode();
     const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
     if (pair) c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-    if (ShownAsWritten(c))
-      visible += pair ? text.sliced(i, 2) : QString(text.at(i));
+    if (asItStands(c))
+      shown += pair ? text.sliced(i, 2) : QString(text.at(i));
     else
-      visible += Escaped(c);
+      shown += written(c);
     if (pair) ++i;
   }
-  return visible;
+  return shown;
+}
+
+QString VisibleText(const QString& text) {
+  return EachCharacterShown(text, ShownAsWritten, Escaped);
 }
 
 }  // namespace amb

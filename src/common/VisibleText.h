@@ -10,6 +10,10 @@ namespace amb {
 // separator, format character or half of a surrogate pair.
 bool ReadsAsItselfOnALine(char32_t c);
 
+// The text with each character (a surrogate pair taken whole) that `asItStands` refuses written as
+// `written` gives it. A text it refuses nothing of is given back as it is, without a copy.
+QString EachCharacterShown(const QString& text, bool (*asItStands)(char32_t), QString (*written)(char32_t));
+
 // The text with its line breaks, other control characters, line and paragraph separators and format
 // characters (a right-to-left override, a zero-width space) written as visible escapes ("\\n", "\\r",
 // "\\t", "\\x1B", "\\x202E"), and its backslashes doubled, so that none reads as an escape.
